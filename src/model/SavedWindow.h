@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/Rect.h"
+
+#include <QString>
+#include <QUuid>
+
+// One remembered window.
+struct SavedWindow {
+    QUuid id;           // id of the live window it was read from, stable while its application runs
+    QString app;        // bundle identifier (window class) of the owning application
+    QString identifier; // the window's role, empty when it has none
+    QString title;      // empty when it has none
+    QString display;    // id of the display that owned the window when it was saved
+    Rect frame;
+
+    friend bool operator==(const SavedWindow&, const SavedWindow&) = default;
+};

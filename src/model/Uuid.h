@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QUuid>
+
+// Canonical UUID text: 36 characters, upper case, no braces.
+inline QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "model/Rect.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <variant>
+
+// The accessibility interface to other applications' windows, as the window code above the platform
+// seam sees it: elements, attributes that are read and written, error codes and typed values. The X11
+// implementation answers from EWMH/ICCCM properties; tests answer from recorded window trees.
+
+// A handle naming an application or a window. Equal handles denote the same application or the same
+// window; a window's handle covers its lifetime, so a window created later under a reused X id is a
+// different element.
+struct Element {
+    enum class Kind : quint8 { none, application, window };
+    Kind kind = Kind::none;
+    qint64 key = 0;       // application: process key; window: X window id
+    quint64 lifetime = 0; // distinguishes successive windows that were given the same X id
+
+    bool isValid() const { return kind != Kind::none; }
+    friend bool operator==(const Element&, const Element&) = default;
+};
+
+inline size_t qHash(const Element& e, size_t seed = 0)
+{
+    return qHashMulti(seed, int(e.kind), e.key, e.lifetime);
+}
+
+namespace ax {
+
+// Error codes: 0 is success, anything else a failure.
+enum class Error : int {
+    success = 0,
+    failure = -25200,
+    illegalArgument = -25201,
+    invalidElement = -25202,
+    cannotComplete = -25204, // the application did not answer within the messaging timeout
+    attributeUnsupported = -25205,
+    noValue = -25212,
+    apiDisabled = -25211,
+};
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// A wrapped geometry value ("AXValue"): a point or a size. Unwrapping as the other kind fails.
+struct Value {
+    std::variant<Point, Size> data;
+    friend bool operator==(const Value&, const Value&) = default;
+};
+
+// Anything an attribute read can return. `Other` stands for a value of a type the program does not
+// expect (a number where a string was meant, say); the monostate is "no value".
+struct Other {
+    QVariant value;
+    friend bool operator==(const Other& a, const Other& b) { return a.value == b.value; }
+};
+using AnyValue = std::variant<std::monostate, bool, QString, Value, Element, QList<Element>, Other>;
+
+struct Reply {
+    Error error = Error::failure;
+    AnyValue value;
+    bool ok() const { return error == Error::success; }
+};
+
+inline const QString windows = QStringLiteral("AXWindows");
+inline const QString subrole = QStringLiteral("AXSubrole");
+inline const QString minimized = QStringLiteral("AXMinimized");
+inline const QString fullScreen = QStringLiteral("AXFullScreen");
+inline const QString identifier = QStringLiteral("AXIdentifier");
+inline const QString title = QStringLiteral("AXTitle");
+inline const QString position = QStringLiteral("AXPosition");
+inline const QString size = QStringLiteral("AXSize");
+inline const QString focusedWindow = QStringLiteral("AXFocusedWindow");
+inline const QString standardWindow = QStringLiteral("AXStandardWindow");
+
+} // namespace ax
+
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // Whether the program may read and move windows now (on X11: a live connection and an EWMH window
+    // manager).
+    virtual bool isProcessTrusted() = 0;
+    // Asks for access where the platform can prompt; the answer is not used.
+    virtual void requestTrust() = 0;
+
+    // The timeout of every request that has no element timeout of its own.
+    virtual void setGlobalMessagingTimeout(float seconds) = 0;
+    virtual void setMessagingTimeout(const Element& element, float seconds) = 0;
+
+    virtual Element applicationElement(qint32 pid) = 0;
+    virtual ax::Reply copyAttribute(const Element& element, const QString& attribute) = 0;
+    virtual ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) = 0;
+};

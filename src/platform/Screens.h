@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/Rect.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// One screen as the platform lists it, in the y-up screen space (origin at the primary's bottom-left).
+struct Screen {
+    QVariant screenNumber; // the display number (an unsigned 32-bit value); invalid when absent
+    QString localizedName;
+    Rect frame;
+    Rect visibleFrame; // less the space panels and docks reserve
+};
+
+class Screens {
+public:
+    virtual ~Screens() = default;
+    // The primary screen first.
+    virtual QList<Screen> screens() = 0;
+    // The persistent UUID text (36 characters, upper case) of a display number, or nothing.
+    virtual std::optional<QString> displayUuid(quint32 displayNumber) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+struct RunningApplication {
+    qint32 processIdentifier = 0;
+    int activationPolicy = 0; // 0: regular (has an ordinary window); anything else: accessory
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> localizedName;
+
+    static constexpr int regular = 0;
+    static constexpr int accessory = 1;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual QList<RunningApplication> runningApplications() = 0;
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    virtual bool open(const QUrl& url) = 0;
+    // The location of the application (its desktop entry), or nothing.
+    virtual std::optional<QString> applicationUrl(const QString& bundleIdentifier) = 0;
+    // The application's shown name from its desktop entry, or nothing.
+    virtual std::optional<QString> applicationName(const QString& bundleIdentifier) = 0;
+    virtual qint32 processIdentifier() = 0;
+};
