@@ -1,0 +1,41 @@
+#pragma once
+
+#include "desktop/FocusedWindow.h"
+#include "model/Layout.h"
+#include "placement/ApplyLayout.h"
+#include "platform/Accessibility.h"
+
+#include <QHash>
+#include <QSet>
+
+class Clock;
+class Workspace;
+
+// Reads and moves other applications' windows. Used only on the controller's worker queue, which is
+// what keeps the id cache consistent.
+class WindowAccess {
+public:
+    struct Scan {
+        QList<SavedWindow> windows;
+        QHash<QUuid, Element> handles;
+        QSet<QString> failedApps;
+    };
+
+    // Sets the global messaging timeout to 0.35 seconds.
+    WindowAccess(Accessibility& accessibility, Workspace& workspace, Clock& clock);
+
+    Scan scan(const QList<Display>& displays, const Cancelled& cancelled);
+    RestoreResult restore(const Layout& layout, const QList<Display>& displays, const Scan& scan, bool exactOnly,
+                          const Cancelled& cancelled);
+    RestoreResult place(const FocusedWindow& focused, const Display& target, const QString& name,
+                        const QList<Display>& displays, const Cancelled& cancelled);
+
+private:
+    std::optional<Rect> frame(const Element& element);
+
+    Accessibility& m_accessibility;
+    Workspace& m_workspace;
+    Clock& m_clock;
+    // Per process: every window element of the last complete walk, in order, with the id it was given.
+    QHash<qint32, QList<QPair<Element, QUuid>>> m_known;
+};

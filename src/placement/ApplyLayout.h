@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/Layout.h"
+#include "placement/RestoreResult.h"
+
+#include <functional>
+
+using Cancelled = std::function<bool()>;
+using ReadFrame = std::function<std::optional<Rect>(const QUuid& liveId)>;
+using MoveWindow = std::function<bool(const QUuid& liveId, const Rect& target)>;
+
+// Within 2 points in x, y, width and height.
+bool close(const Rect& a, const Rect& b);
+
+// Puts the live windows where the layout says they belong, through the two callbacks.
+RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
+                          bool undo, const Cancelled& cancelled, const ReadFrame& readFrame,
+                          const MoveWindow& move);
