@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+// The wall clock and a real pause of the calling thread.
+class SystemClock final : public Clock {
+public:
+    Date now() const override;
+    void sleep(double seconds) override;
+};
