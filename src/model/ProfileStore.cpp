@@ -1,0 +1,373 @@
+#include "model/ProfileStore.h"
+
+#include "model/Uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Far beyond any real file (a few layouts per setup); a bigger one is damaged, and reading it whole
+// would only exhaust memory.
+constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
+QString quoted(const QString& text) {
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+// Where in the file a value sits, for error descriptions: “A|B” › layout › displays › 2 › visible.
+class Path {
+public:
+    Path() = default;
+    Path member(const QString& name) const { return child(name); }
+    Path item(qsizetype index) const { return child(QString::number(index + 1)); }
+    QString text() const { return m_text; }
+
+private:
+    Path child(const QString& part) const {
+        Path next;
+        next.m_text = m_text.isEmpty() ? part : m_text + QStringLiteral(" › ") + part;
+        return next;
+    }
+    QString m_text;
+};
+
+// Decoding stops at the first problem; its description is the whole answer.
+struct DecodeError {
+    QString description;
+};
+
+[[noreturn]] void fail(const Path& at, const QString& problem) {
+    throw DecodeError{QStringLiteral("The value at %1 %2.").arg(at.text(), problem)};
+}
+
+// Lone surrogates cannot be written back as UTF-8, so a text holding one would change on the next
+// write; such a file is damaged.
+void checkText(const QString& text, const Path& at) {
+    if (!text.isValidUtf16())
+        fail(at, QStringLiteral("is not valid Unicode text"));
+}
+
+QJsonValue required(const QJsonObject& object, const QString& name, const Path& at) {
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined())
+        throw DecodeError{QStringLiteral("The member %1 is missing at %2.").arg(quoted(name), at.text())};
+    return value;
+}
+
+QString string(const QJsonObject& object, const QString& name, const Path& at) {
+    const QJsonValue value = required(object, name, at);
+    if (!value.isString())
+        fail(at.member(name), QStringLiteral("is not a string"));
+    QString text = value.toString();
+    checkText(text, at.member(name));
+    return text;
+}
+
+double number(const QJsonValue& value, const Path& at) {
+    if (!value.isDouble())
+        fail(at, QStringLiteral("is not a number"));
+    const double result = value.toDouble();
+    // JSON has no infinities, but a huge literal such as 1e400 overflows while parsing.
+    if (!std::isfinite(result))
+        fail(at, QStringLiteral("is too large a number"));
+    return result;
+}
+
+bool boolean(const QJsonObject& object, const QString& name, const Path& at) {
+    const QJsonValue value = required(object, name, at);
+    if (!value.isBool())
+        fail(at.member(name), QStringLiteral("is not true or false"));
+    return value.toBool();
+}
+
+QJsonArray array(const QJsonObject& object, const QString& name, const Path& at) {
+    const QJsonValue value = required(object, name, at);
+    if (!value.isArray())
+        fail(at.member(name), QStringLiteral("is not an array"));
+    return value.toArray();
+}
+
+QJsonObject object(const QJsonValue& value, const Path& at) {
+    if (!value.isObject())
+        fail(at, QStringLiteral("is not an object"));
+    return value.toObject();
+}
+
+Rect rect(const QJsonObject& owner, const QString& name, const Path& parent) {
+    const Path at = parent.member(name);
+    const QJsonValue value = required(owner, name, parent);
+    const auto malformed = [&] { fail(at, QStringLiteral("is not a rectangle [[x, y], [width, height]]")); };
+    if (!value.isArray())
+        malformed();
+    const QJsonArray pair = value.toArray();
+    if (pair.size() != 2 || !pair[0].isArray() || !pair[1].isArray())
+        malformed();
+    const QJsonArray origin = pair[0].toArray();
+    const QJsonArray size = pair[1].toArray();
+    if (origin.size() != 2 || size.size() != 2)
+        malformed();
+    for (const QJsonArray& numbers : {origin, size})
+        for (const QJsonValue& n : numbers)
+            if (!n.isDouble())
+                malformed();
+    return Rect{number(origin[0], at), number(origin[1], at), number(size[0], at), number(size[1], at)};
+}
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Only the canonical 36-character form (either letter case): QUuid alone would also take braces.
+QUuid uuid(const QJsonObject& owner, const QString& name, const Path& parent) {
+    const QString text = string(owner, name, parent);
+    bool canonical = text.size() == 36;
+    for (qsizetype i = 0; canonical && i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        canonical = dash ? text[i] == u'-' : isHexDigit(text[i]);
+    }
+    const QUuid id = canonical ? QUuid::fromString(text) : QUuid();
+    if (!canonical || (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000")))
+        fail(parent.member(name), QStringLiteral("is not a UUID"));
+    return id;
+}
+
+Display display(const QJsonValue& value, const Path& at) {
+    const QJsonObject o = object(value, at);
+    Display d;
+    d.id = string(o, QStringLiteral("id"), at);
+    d.name = string(o, QStringLiteral("name"), at);
+    d.frame = rect(o, QStringLiteral("frame"), at);
+    d.visible = rect(o, QStringLiteral("visible"), at);
+    d.primary = boolean(o, QStringLiteral("primary"), at);
+    return d;
+}
+
+SavedWindow window(const QJsonValue& value, const Path& at) {
+    const QJsonObject o = object(value, at);
+    SavedWindow w;
+    w.id = uuid(o, QStringLiteral("id"), at);
+    w.app = string(o, QStringLiteral("app"), at);
+    w.identifier = string(o, QStringLiteral("identifier"), at);
+    w.title = string(o, QStringLiteral("title"), at);
+    w.display = string(o, QStringLiteral("display"), at);
+    w.frame = rect(o, QStringLiteral("frame"), at);
+    return w;
+}
+
+Layout layout(const QJsonObject& owner, const QString& name, const Path& parent) {
+    const Path at = parent.member(name);
+    const QJsonObject o = object(required(owner, name, parent), at);
+    Layout l;
+    l.date = Date{number(required(o, QStringLiteral("date"), at), at.member(QStringLiteral("date")))};
+    const Path displaysAt = at.member(QStringLiteral("displays"));
+    const QJsonArray displays = array(o, QStringLiteral("displays"), at);
+    l.displays.reserve(displays.size());
+    for (qsizetype i = 0; i < displays.size(); ++i)
+        l.displays.append(display(displays[i], displaysAt.item(i)));
+    const Path windowsAt = at.member(QStringLiteral("windows"));
+    const QJsonArray windows = array(o, QStringLiteral("windows"), at);
+    l.windows.reserve(windows.size());
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        l.windows.append(window(windows[i], windowsAt.item(i)));
+    return l;
+}
+
+PinnedLayout pin(const QJsonValue& value, const Path& at) {
+    const QJsonObject o = object(value, at);
+    PinnedLayout p;
+    p.id = uuid(o, QStringLiteral("id"), at);
+    p.name = string(o, QStringLiteral("name"), at);
+    p.layout = layout(o, QStringLiteral("layout"), at);
+    return p;
+}
+
+Profile profile(const QJsonValue& value, const Path& at) {
+    const QJsonObject o = object(value, at);
+    Profile p;
+    p.name = string(o, QStringLiteral("name"), at);
+    p.layout = layout(o, QStringLiteral("layout"), at);
+    // A profile written before pins existed has none; null means the same.
+    const QJsonValue pins = o.value(QStringLiteral("pins"));
+    if (pins.isUndefined() || pins.isNull())
+        return p;
+    const Path pinsAt = at.member(QStringLiteral("pins"));
+    if (!pins.isArray())
+        fail(pinsAt, QStringLiteral("is not an array"));
+    const QJsonArray list = pins.toArray();
+    p.pins.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        p.pins.append(pin(list[i], pinsAt.item(i)));
+    return p;
+}
+
+QJsonArray rectJson(const Rect& r) {
+    return QJsonArray{QJsonArray{r.x, r.y}, QJsonArray{r.width, r.height}};
+}
+
+QJsonObject layoutJson(const Layout& l) {
+    QJsonArray displays;
+    for (const Display& d : l.displays)
+        displays.append(QJsonObject{{QStringLiteral("id"), d.id},
+                                    {QStringLiteral("name"), d.name},
+                                    {QStringLiteral("frame"), rectJson(d.frame)},
+                                    {QStringLiteral("visible"), rectJson(d.visible)},
+                                    {QStringLiteral("primary"), d.primary}});
+    QJsonArray windows;
+    for (const SavedWindow& w : l.windows)
+        windows.append(QJsonObject{{QStringLiteral("id"), uuidText(w.id)},
+                                   {QStringLiteral("app"), w.app},
+                                   {QStringLiteral("identifier"), w.identifier},
+                                   {QStringLiteral("title"), w.title},
+                                   {QStringLiteral("display"), w.display},
+                                   {QStringLiteral("frame"), rectJson(w.frame)}});
+    return QJsonObject{{QStringLiteral("date"), l.date.seconds},
+                       {QStringLiteral("displays"), displays},
+                       {QStringLiteral("windows"), windows}};
+}
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Creates the folder and its missing parents, each new one private to the user. Existing folders keep
+// their permissions.
+std::optional<QString> makeFolder(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return std::nullopt;
+    if (info.exists() || info.isSymLink())
+        return QStringLiteral("Could not create the folder %1: something that is not a folder is in the way.")
+            .arg(quoted(QDir::toNativeSeparators(path)));
+    const QString parent = info.dir().absolutePath();
+    if (parent != info.absoluteFilePath())
+        if (auto problem = makeFolder(parent))
+            return problem;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0) {
+        const int code = errno;
+        // Someone else made it meanwhile: as good as made here.
+        if (code == EEXIST && QFileInfo(path).isDir())
+            return std::nullopt;
+        return QStringLiteral("Could not create the folder %1: %2.")
+            .arg(quoted(QDir::toNativeSeparators(path)), systemError(code));
+    }
+    // mkdir's mode passes through the umask; the folder must end up exactly 0700.
+    if (::chmod(native.constData(), S_IRWXU) != 0)
+        return QStringLiteral("Could not set the permissions of the folder %1: %2.")
+            .arg(quoted(QDir::toNativeSeparators(path)), systemError(errno));
+    return std::nullopt;
+}
+
+} // namespace
+
+ProfileStore::ProfileStore(QString file)
+    : m_file(std::move(file)) {}
+
+ProfileStore ProfileStore::standard() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return ProfileStore(base + QStringLiteral("/Quillamore/profiles.json"));
+}
+
+QByteArray ProfileStore::encode(const Profiles& profiles) {
+    QJsonObject top;
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
+        const Profile& p = it.value();
+        QJsonArray pins;
+        for (const PinnedLayout& pin : p.pins)
+            pins.append(QJsonObject{{QStringLiteral("id"), uuidText(pin.id)},
+                                    {QStringLiteral("name"), pin.name},
+                                    {QStringLiteral("layout"), layoutJson(pin.layout)}});
+        top.insert(it.key(), QJsonObject{{QStringLiteral("name"), p.name},
+                                         {QStringLiteral("layout"), layoutJson(p.layout)},
+                                         {QStringLiteral("pins"), pins}});
+    }
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+std::variant<Profiles, ProfileStore::Failure> ProfileStore::decode(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return Failure{QStringLiteral("The file is empty.")};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Failure{QStringLiteral("The file is not valid JSON (%1 at byte %2).")
+                           .arg(error.errorString())
+                           .arg(error.offset)};
+    if (!document.isObject())
+        return Failure{QStringLiteral("The file does not hold a JSON object.")};
+    const QJsonObject top = document.object();
+    Profiles profiles;
+    try {
+        for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+            const Path at = Path().member(quoted(it.key()));
+            checkText(it.key(), at);
+            profiles.insert(it.key(), profile(it.value(), at));
+        }
+    } catch (const DecodeError& e) {
+        return Failure{e.description};
+    }
+    return profiles;
+}
+
+std::variant<Profiles, ProfileStore::NoFile, ProfileStore::Failure> ProfileStore::load() const {
+    const QFileInfo info(m_file);
+    // A dangling link is not a first run: writing through it later could clobber something.
+    if (!info.exists() && !info.isSymLink())
+        return NoFile{};
+    QFile file(m_file);
+    const auto unreadable = [&](const QString& why) {
+        return Failure{
+            QStringLiteral("Could not read %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why)};
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(file.errorString());
+    const QByteArray bytes = file.read(maximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    if (bytes.size() > maximumFileSize)
+        return unreadable(
+            QStringLiteral("the file is larger than %1 MB").arg(maximumFileSize / (1024 * 1024)));
+    auto decoded = decode(bytes);
+    if (auto* failure = std::get_if<Failure>(&decoded))
+        return *failure;
+    return std::get<Profiles>(std::move(decoded));
+}
+
+std::optional<QString> ProfileStore::write(const Profiles& profiles) const {
+    const QFileInfo info(m_file);
+    if (auto problem = makeFolder(info.absolutePath()))
+        return problem;
+    const QByteArray bytes = encode(profiles);
+    // No direct-write fallback: the file is either the old version or the new one, never a mixture.
+    QSaveFile file(m_file);
+    file.setDirectWriteFallback(false);
+    const auto failed = [&](const QString& why) {
+        return QStringLiteral("Could not write %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failed(why);
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return std::nullopt;
+}
