@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QHash>
+
+#include <mutex>
+
+// A recorded screen list. A display number without a UUID in the map answers nothing, as a substitute
+// platform may.
+class FakeScreens final : public Screens {
+public:
+    QList<Screen> screens() override;
+    std::optional<QString> displayUuid(quint32 displayNumber) override;
+
+    void setScreens(QList<Screen> screens);
+    void setUuid(quint32 displayNumber, const QString& uuid);
+    // A screen numbered `number` whose UUID is `uuid` (none: the number has no UUID).
+    void addScreen(quint32 number, const std::optional<QString>& uuid, const QString& name, const Rect& frame,
+                   const Rect& visibleFrame);
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    QList<Screen> m_screens;
+    QHash<quint32, QString> m_uuids;
+};
