@@ -25,10 +25,15 @@ public:
     WindowAccess(Accessibility& accessibility, Workspace& workspace, Clock& clock);
 
     Scan scan(const QList<Display>& displays, const Cancelled& cancelled);
-    RestoreResult restore(const Layout& layout, const QList<Display>& displays, const Scan& scan, bool exactOnly,
-                          const Cancelled& cancelled);
+    RestoreResult restore(const Layout& layout, const QList<Display>& displays, const Scan& scan,
+                          bool exactOnly, const Cancelled& cancelled);
     RestoreResult place(const FocusedWindow& focused, const Display& target, const QString& name,
                         const QList<Display>& displays, const Cancelled& cancelled);
+
+    // The read and move steps of a placement run, over the handles of a scan of the same run. The move
+    // answers whether the platform took any of its requests, not where the window went.
+    std::optional<Rect> readFrame(const QHash<QUuid, Element>& handles, const QUuid& id);
+    bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target);
 
 private:
     std::optional<Rect> frame(const Element& element);

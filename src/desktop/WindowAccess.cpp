@@ -1,0 +1,203 @@
+#include "desktop/WindowAccess.h"
+
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+
+namespace {
+
+// How long any request without a timeout of its own waits for an application that does not answer.
+constexpr float globalMessagingTimeout = 0.35f;
+
+bool isCancelled(const Cancelled& cancelled) {
+    return cancelled && cancelled();
+}
+
+bool isTrue(const ax::Reply& reply) {
+    const bool* value = std::get_if<bool>(&reply.value);
+    return reply.ok() && value && *value;
+}
+
+QString stringOrEmpty(const ax::Reply& reply) {
+    const QString* value = std::get_if<QString>(&reply.value);
+    return reply.ok() && value ? *value : QString();
+}
+
+} // namespace
+
+WindowAccess::WindowAccess(Accessibility& accessibility, Workspace& workspace, Clock& clock)
+    : m_accessibility(accessibility)
+    , m_workspace(workspace)
+    , m_clock(clock) {
+    m_accessibility.setGlobalMessagingTimeout(globalMessagingTimeout);
+}
+
+std::optional<Rect> WindowAccess::frame(const Element& element) {
+    const ax::Reply position = m_accessibility.copyAttribute(element, ax::position);
+    const ax::Value* positionValue = std::get_if<ax::Value>(&position.value);
+    if (!position.ok() || !positionValue)
+        return std::nullopt;
+    const ax::Reply size = m_accessibility.copyAttribute(element, ax::size);
+    const ax::Value* sizeValue = std::get_if<ax::Value>(&size.value);
+    if (!size.ok() || !sizeValue)
+        return std::nullopt;
+
+    const ax::Point* point = std::get_if<ax::Point>(&positionValue->data);
+    const ax::Size* extent = std::get_if<ax::Size>(&sizeValue->data);
+    if (!point || !extent)
+        return std::nullopt;
+    // NaN fails these too
+    if (!(extent->width > 0) || !(extent->height > 0))
+        return std::nullopt;
+    return Rect{point->x, point->y, extent->width, extent->height};
+}
+
+WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Cancelled& cancelled) {
+    Scan result;
+
+    const qint32 ownPid = m_workspace.processIdentifier();
+    QList<RunningApplication> candidates;
+    for (const RunningApplication& application : m_workspace.runningApplications())
+        if (application.processIdentifier != ownPid &&
+            application.activationPolicy == RunningApplication::regular)
+            candidates.append(application);
+
+    QSet<qint32> candidatePids;
+    for (const RunningApplication& application : candidates)
+        candidatePids.insert(application.processIdentifier);
+    m_known.removeIf([&](const auto& entry) { return !candidatePids.contains(entry.key()); });
+
+    for (const RunningApplication& application : candidates) {
+        if (isCancelled(cancelled))
+            break;
+        if (!application.bundleIdentifier)
+            continue;
+        const QString& app = *application.bundleIdentifier;
+        const qint32 pid = application.processIdentifier;
+
+        const ax::Reply windowsReply =
+            m_accessibility.copyAttribute(m_accessibility.applicationElement(pid), ax::windows);
+        const QList<Element>* elements = std::get_if<QList<Element>>(&windowsReply.value);
+        if (!windowsReply.ok() || !elements) {
+            // its windows are unknown, not absent: keep its ids for the next scan
+            result.failedApps.insert(app);
+            continue;
+        }
+
+        const QList<QPair<Element, QUuid>> previous = m_known.value(pid);
+        QList<QPair<Element, QUuid>> seen;
+        for (const Element& window : *elements) {
+            if (isCancelled(cancelled))
+                break;
+            QUuid id;
+            for (const auto& [element, knownId] : previous)
+                if (element == window) {
+                    id = knownId;
+                    break;
+                }
+            if (id.isNull())
+                id = QUuid::createUuid();
+            // before the filters, so a window skipped now keeps its id for later scans
+            seen.append({window, id});
+
+            const ax::Reply subrole = m_accessibility.copyAttribute(window, ax::subrole);
+            const QString* subroleText = std::get_if<QString>(&subrole.value);
+            if (!subrole.ok() || !subroleText || *subroleText != ax::standardWindow)
+                continue;
+            if (isTrue(m_accessibility.copyAttribute(window, ax::minimized)))
+                continue;
+            if (isTrue(m_accessibility.copyAttribute(window, ax::fullScreen)))
+                continue;
+            const std::optional<Rect> windowFrame = frame(window);
+            if (!windowFrame)
+                continue;
+            const std::optional<Display> owner = Display::owner(*windowFrame, displays);
+            if (!owner)
+                continue;
+            const QString identifier = stringOrEmpty(m_accessibility.copyAttribute(window, ax::identifier));
+            const QString title = stringOrEmpty(m_accessibility.copyAttribute(window, ax::title));
+
+            result.windows.append(SavedWindow{id, app, identifier, title, owner->id, *windowFrame});
+            result.handles.insert(id, window);
+        }
+        // a cut-short walk would forget the ids of the windows it did not reach
+        if (isCancelled(cancelled))
+            break;
+        m_known.insert(pid, seen);
+    }
+    return result;
+}
+
+std::optional<Rect> WindowAccess::readFrame(const QHash<QUuid, Element>& handles, const QUuid& id) {
+    const auto found = handles.constFind(id);
+    if (found == handles.constEnd())
+        return std::nullopt;
+    return frame(*found);
+}
+
+bool WindowAccess::move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target) {
+    const auto found = handles.constFind(id);
+    if (found == handles.constEnd())
+        return false;
+    const ax::Value point{ax::Point{target.x, target.y}};
+    const ax::Value size{ax::Size{target.width, target.height}};
+    // position first so the size fits on the target display, then again for a window manager that
+    // kept the old position because the new size did not fit
+    const bool positioned = m_accessibility.setAttribute(*found, ax::position, point) == ax::Error::success;
+    const bool sized = m_accessibility.setAttribute(*found, ax::size, size) == ax::Error::success;
+    const bool repositioned = m_accessibility.setAttribute(*found, ax::position, point) == ax::Error::success;
+    return positioned || sized || repositioned;
+}
+
+RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& displays, const Scan& scan,
+                                    bool exactOnly, const Cancelled& cancelled) {
+    const QHash<QUuid, Element>& handles = scan.handles;
+    return applyLayout(
+        layout, displays, scan.windows, exactOnly, cancelled,
+        [&](const QUuid& id) { return readFrame(handles, id); },
+        [&](const QUuid& id, const Rect& target) { return move(handles, id, target); });
+}
+
+RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& target, const QString& name,
+                                  const QList<Display>& displays, const Cancelled& cancelled) {
+    const Scan current = scan(displays, cancelled);
+
+    const auto notFound = [] {
+        RestoreResult result;
+        result.total = 1;
+        result.feedback = QStringLiteral("The selected window is no longer available to move.");
+        return result;
+    };
+
+    QUuid liveId;
+    for (auto it = current.handles.constBegin(); it != current.handles.constEnd(); ++it)
+        if (it.value() == focused.element) {
+            liveId = it.key();
+            break;
+        }
+    if (liveId.isNull())
+        return notFound();
+
+    const auto window = std::find_if(current.windows.cbegin(), current.windows.cend(),
+                                     [&](const SavedWindow& w) { return w.id == liveId; });
+    if (window == current.windows.cend())
+        return notFound();
+    const auto source = std::find_if(displays.cbegin(), displays.cend(),
+                                     [&](const Display& d) { return d.id == window->display; });
+    if (source == displays.cend())
+        return notFound();
+
+    SavedWindow moved = *window;
+    moved.frame = target.placing(window->frame, *source);
+    moved.display = target.id;
+    const Layout layout{m_clock.now(), displays, {moved}};
+
+    RestoreResult result = restore(layout, displays, current, true, cancelled);
+    if (result.placedIDs.size() == 1)
+        result.feedback = source->id == target.id
+                              ? QStringLiteral("Already on ") + name + QLatin1Char('.')
+                              : QStringLiteral("Moved ") + focused.appName + QStringLiteral(" window to ") +
+                                    name + QLatin1Char('.');
+    return result;
+}
