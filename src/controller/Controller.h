@@ -1,0 +1,201 @@
+#pragma once
+
+#include "controller/CapturePurpose.h"
+#include "controller/Pane.h"
+#include "controller/Samples.h"
+#include "controller/WorkToken.h"
+#include "desktop/FocusedWindow.h"
+#include "model/Profile.h"
+#include "model/ProfileStore.h"
+#include "placement/RestoreResult.h"
+#include "platform/LoginItem.h"
+#include "platform/Services.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WindowAccess;
+
+// The program's one model object. Everything it holds lives on the main thread; window work runs on the
+// worker queue and reports back here, where a result counts only while its run's token is still ours.
+//
+// Views read the published state through the getters and re-read it when `changed` arrives. One
+// `changed` follows each operation that altered published state (after the change, so views see the new
+// values).
+class Controller : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool trusted READ trusted NOTIFY changed)
+    Q_PROPERTY(bool automatic READ automatic NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
+    Q_PROPERTY(bool acting READ acting NOTIFY changed)
+    Q_PROPERTY(bool suspended READ suspended NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString setupName READ setupName NOTIFY changed)
+
+public:
+    // A placement operation: runs on the worker queue with the window access, a copy of the displays and
+    // the run's token.
+    using PlacementOperation = std::function<RestoreResult(
+        WindowAccess& access, const QList<Display>& displays, const WorkToken& token)>;
+
+    // Every pointer in `services` must outlive the controller; the worker queue must outlive it too.
+    Controller(const Services& services, ProfileStore store, QObject* parent = nullptr);
+    ~Controller() override;
+
+    // --- published state
+    const QList<Display>& displays() const { return m_displays; }
+    Pane settingsPane() const { return m_settingsPane; }
+    const std::optional<FocusedWindow>& focusedWindow() const { return m_focusedWindow; }
+    const QMap<QString, QString>& displayNames() const { return m_displayNames; }
+    const Profiles& profiles() const { return m_profiles; }
+    bool trusted() const { return m_trusted; }
+    bool automatic() const { return m_automatic; }
+    LoginItem::Status loginStatus() const { return m_loginStatus; }
+    const QString& message() const { return m_message; }
+    bool waiting() const { return m_waiting; }
+    bool acting() const { return m_acting; }
+    bool suspended() const { return m_suspended; }
+    const std::optional<QString>& storeError() const { return m_storeError; }
+    const std::optional<Layout>& undoLayout() const { return m_undoLayout; }
+
+    // --- derived state
+    // The connected setup's profile.
+    std::optional<Profile> current() const;
+    QString setupName() const;
+    QString status() const;
+    // The user's name for the display, else the platform's.
+    QString displayName(const Display& display) const;
+
+    // --- lifecycle
+    void start();
+    void stop();
+    // One step of the main loop; the timer calls it every second.
+    void tick();
+
+    // --- captures and placement runs
+    void capture(const CapturePurpose& purpose, std::function<void(const QUuid&)> onPinSaved = {});
+    // Applies a layout of the connected setup: automatically (with one retry), or as an undo.
+    void apply(const Layout& layout, bool automaticRestore, bool undo);
+    void performPlacement(const std::optional<Layout>& undoing, PlacementOperation operation);
+
+    // --- pinned layouts and names
+    std::optional<QUuid> savePinnedLayout(const QString& setup, const std::optional<QUuid>& id,
+                                          const QString& name, const std::optional<Layout>& positions);
+    void removeWindow(const QUuid& window, const QUuid& pin, const QString& setup);
+    void removePin(const QUuid& pin, const QString& setup);
+    void rename(const QString& key, const QString& name);
+    void renameDisplay(const QString& id, const QString& name);
+
+    // --- settings and focus
+    void setAutomatic(bool on);
+    void setLogin(bool on);
+    void captureMenuFocus();
+    // The menu closed: the remembered window is no longer the user's choice.
+    void clearMenuFocus();
+    void moveFocusedWindow(const QString& displayId);
+    void setSettingsPane(Pane pane);
+    // Asks for window access; when it is still not possible, `accessHelpNeeded` tells the views to explain
+    // what the program needs (an X11 session with an EWMH window manager).
+    void requestAccess();
+
+    // While the restore notice is open the tick does nothing automatic.
+    bool showingRestoreNotice() const { return m_showingRestoreNotice; }
+    void setShowingRestoreNotice(bool showing) { m_showingRestoreNotice = showing; }
+
+    // Hides the display identification overlays; called when automation is suspended or the displays
+    // change.
+    void setDismissOverlays(std::function<void()> dismiss) { m_dismissOverlays = std::move(dismiss); }
+
+    // Tick interval, settle delay, reconnect window, sample interval and retry delay, in seconds.
+    static constexpr double tickInterval = 1.0;
+    static constexpr double settleDelay = 3.0;
+    static constexpr double reconnectWindow = 25.0;
+    static constexpr double sampleInterval = 4.0;
+    static constexpr double retryDelay = 1.5;
+
+signals:
+    // Published state changed; read it again.
+    void changed();
+    // Window access is still not possible after requestAccess().
+    void accessHelpNeeded();
+
+private:
+    class Batch;
+    class Relay;
+
+    // Sets a published field; `changed` follows at the end of the operation.
+    template <class T, class U> void publish(T& field, U&& value) {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        markChanged();
+    }
+    void markChanged();
+
+    // Stores the layout as its setup's automatic layout.
+    void save(const Layout& layout);
+    // The only writer of profiles and of the file.
+    bool commit(const Profile& profile);
+
+    void suspend(const QString& barrier);
+    void resume(const QString& barrier);
+    void updateDisplays();
+    void scheduleRecovery(bool allowReconnect);
+    void invalidate();
+    void automaticStep();
+    void dismissOverlays();
+
+    void finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
+                       const std::function<void(const QUuid&)>& onPinSaved, const QList<Display>& snapshot,
+                       const Date& date, const QList<SavedWindow>& windows, const QSet<QString>& failedApps);
+    void finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,
+                         const QList<Display>& snapshot, const RestoreResult& result);
+
+    QList<Display> freshDisplays() const;
+    bool inactiveSession() const;
+    Date now() const;
+
+    Services m_services;
+
+    // published
+    QList<Display> m_displays;
+    Pane m_settingsPane = Pane::setups;
+    std::optional<FocusedWindow> m_focusedWindow;
+    QMap<QString, QString> m_displayNames;
+    Profiles m_profiles;
+    bool m_trusted = false;
+    bool m_automatic = true;
+    LoginItem::Status m_loginStatus = LoginItem::Status::notRegistered;
+    QString m_message;
+    bool m_waiting = false;
+    bool m_acting = false;
+    bool m_suspended = false;
+    std::optional<QString> m_storeError;
+    std::optional<Layout> m_undoLayout;
+
+    // private
+    std::function<void()> m_dismissOverlays;
+    ProfileStore m_store;
+    // shared with the jobs on the worker queue, which may outlive this object by one job
+    std::shared_ptr<WindowAccess> m_access;
+    std::shared_ptr<Relay> m_relay;
+    WorkTokenPtr m_token;
+    Samples m_samples;
+    QSet<QString> m_barriers;
+    DisplayRecovery m_recovery;
+    Date m_lastSample = Date::distantPast();
+    QTimer m_timer;
+    QList<QMetaObject::Connection> m_observers;
+    bool m_canWrite = true;
+    bool m_showingRestoreNotice = false;
+
+    int m_batchDepth = 0;
+    bool m_dirty = false;
+};

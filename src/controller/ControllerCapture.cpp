@@ -1,0 +1,112 @@
+#include "controller/ControllerPrivate.h"
+#include "desktop/WindowAccess.h"
+
+void Controller::capture(const CapturePurpose& purpose, std::function<void(const QUuid&)> onPinSaved) {
+    Batch batch(*this);
+    const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
+    if (m_acting || !m_trusted || m_suspended || m_displays.isEmpty() || inactiveSession())
+        return;
+    if (!isSample) {
+        // a user's capture outranks a sample in progress and ends any wait for displays
+        invalidate();
+        publish(m_waiting, false);
+        m_recovery.expected.clear();
+    }
+    if (m_token)
+        return;
+
+    auto token = std::make_shared<WorkToken>();
+    m_token = token;
+    const QList<Display> snapshot = m_displays;
+    if (!isSample)
+        publish(m_acting, true);
+    m_lastSample = now();
+
+    // the callback stays one object; only its owner pointer travels through the worker
+    auto callback = std::make_shared<std::function<void(const QUuid&)>>(std::move(onPinSaved));
+    m_services.worker->async([this, access = m_access, relay = m_relay, clock = m_services.clock, token,
+                              snapshot, purpose, callback] {
+        const WindowAccess::Scan scan = access->scan(snapshot, [token] { return token->stopped(); });
+        const Date date = clock->now();
+        relay->post([this, token, purpose, callback, snapshot, date, windows = scan.windows,
+                     failedApps = scan.failedApps] {
+            finishCapture(token, purpose, *callback, snapshot, date, windows, failedApps);
+        });
+    });
+}
+
+void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
+                               const std::function<void(const QUuid&)>& onPinSaved,
+                               const QList<Display>& snapshot, const Date& date,
+                               const QList<SavedWindow>& windows, const QSet<QString>& failedApps) {
+    // superseded or stopped: the result belongs to nobody
+    if (m_token != token)
+        return;
+    Batch batch(*this);
+    m_token.reset();
+    publish(m_acting, false);
+    if (freshDisplays() != snapshot || inactiveSession())
+        return;
+    if (m_suspended)
+        return;
+
+    const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
+    if (windows.isEmpty()) {
+        if (!isSample)
+            publish(m_message, QStringLiteral("No available standard windows to save."));
+        return;
+    }
+
+    Layout layout{date, snapshot, windows};
+    switch (purpose.kind) {
+    case CapturePurpose::Kind::newPin:
+    case CapturePurpose::Kind::editPin: {
+        const std::optional<QUuid> existing =
+            purpose.kind == CapturePurpose::Kind::editPin ? std::optional<QUuid>(purpose.pin) : std::nullopt;
+        const auto saved = savePinnedLayout(Display::key(snapshot), existing, purpose.name, layout);
+        if (!saved)
+            return;
+        m_samples.record(layout);
+        if (onPinSaved)
+            onPinSaved(*saved);
+        return;
+    }
+    case CapturePurpose::Kind::sample:
+    case CapturePurpose::Kind::checkpoint:
+        break;
+    }
+
+    std::optional<Layout> base = m_samples.latest;
+    if (!base) {
+        if (const auto profile = current())
+            base = profile->layout;
+    }
+    if (base && !failedApps.isEmpty()) {
+        // windows of applications that could not be read this time keep their last known place
+        QSet<QUuid> scanned;
+        for (const SavedWindow& window : windows)
+            scanned.insert(window.id);
+        for (const SavedWindow& window : std::as_const(base->windows)) {
+            if (failedApps.contains(window.app) && !scanned.contains(window.id))
+                layout.windows.append(window);
+        }
+    }
+
+    if (purpose.kind == CapturePurpose::Kind::checkpoint) {
+        m_samples = {};
+        m_samples.record(layout);
+        save(layout);
+        if (!m_storeError) {
+            const qsizetype count = layout.windows.size();
+            publish(m_message, QStringLiteral("Saved %1 %2 for %3.")
+                                   .arg(count)
+                                   .arg(count == 1 ? QStringLiteral("window") : QStringLiteral("windows"))
+                                   .arg(setupName()));
+        }
+        return;
+    }
+
+    m_samples.record(layout);
+    if (!current())
+        save(layout);
+}

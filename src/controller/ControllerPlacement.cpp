@@ -1,0 +1,89 @@
+#include "controller/ControllerPrivate.h"
+#include "desktop/WindowAccess.h"
+
+void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
+    Batch batch(*this);
+    // a layout is only put back, or undone, on the setup it belongs to
+    if (Display::key(layout.displays) != Display::key(m_displays))
+        return;
+    Clock* clock = m_services.clock;
+    performPlacement(undo ? std::optional<Layout>(layout) : std::nullopt,
+                     [layout, automaticRestore, undo,
+                      clock](WindowAccess& access, const QList<Display>& displays, const WorkToken& token) {
+                         const Cancelled cancelled = [&token] { return token.stopped(); };
+                         RestoreResult result = access.restore(
+                             layout, displays, access.scan(displays, cancelled), undo, cancelled);
+                         if (!automaticRestore || result.placedIDs.size() >= result.total || token.stopped())
+                             return result;
+                         // some windows are still being created or resisted; give them one more chance,
+                         // pausing in short steps so a cancel ends the pause early
+                         constexpr int steps = 15;
+                         for (int step = 0; step < steps && !token.stopped(); ++step)
+                             clock->sleep(retryDelay / steps);
+                         if (token.stopped())
+                             return result;
+                         result.mergeRetry(access.restore(layout, displays, access.scan(displays, cancelled),
+                                                          false, cancelled));
+                         return result;
+                     });
+}
+
+void Controller::performPlacement(const std::optional<Layout>& undoing, PlacementOperation operation) {
+    Batch batch(*this);
+    if (!m_trusted || m_acting || m_suspended || inactiveSession() || m_displays != freshDisplays())
+        return;
+    // a sample in progress gives way; every other run set acting and was refused above
+    invalidate();
+    publish(m_waiting, false);
+    m_recovery.expected.clear();
+    m_samples = {};
+
+    auto token = std::make_shared<WorkToken>();
+    m_token = token;
+    const QList<Display> snapshot = m_displays;
+    publish(m_acting, true);
+
+    m_services.worker->async([this, access = m_access, relay = m_relay, token, snapshot, undoing,
+                              operation = std::move(operation)] {
+        const RestoreResult result = operation(*access, snapshot, *token);
+        relay->post(
+            [this, token, undoing, snapshot, result] { finishPlacement(token, undoing, snapshot, result); });
+    });
+}
+
+void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,
+                                 const QList<Display>& snapshot, const RestoreResult& result) {
+    // stopped or superseded: its result, undo data included, is dropped
+    if (m_token != token)
+        return;
+    Batch batch(*this);
+    m_token.reset();
+    publish(m_acting, false);
+    if (freshDisplays() != snapshot || inactiveSession())
+        return;
+
+    const Date time = now();
+    m_lastSample = time;
+    if (!result.observed.isEmpty())
+        m_samples.record(Layout{time, snapshot, result.observed});
+
+    if (!undoing) {
+        if (!result.originals.isEmpty())
+            publish(m_undoLayout, std::optional<Layout>(Layout{time, snapshot, result.originals}));
+        publish(m_message, result.message());
+        return;
+    }
+
+    QList<SavedWindow> remaining;
+    for (const SavedWindow& window : undoing->windows) {
+        if (!result.placedIDs.contains(window.id))
+            remaining.append(window);
+    }
+    if (remaining.isEmpty()) {
+        publish(m_undoLayout, std::nullopt);
+        publish(m_message, QStringLiteral("Restored the previous positions."));
+        return;
+    }
+    publish(m_undoLayout, std::optional<Layout>(Layout{time, snapshot, remaining}));
+    publish(m_message, result.message());
+}

@@ -1,0 +1,68 @@
+#include "controller/ControllerPrivate.h"
+#include "desktop/WindowAccess.h"
+
+void Controller::setAutomatic(bool on) {
+    Batch batch(*this);
+    publish(m_automatic, on);
+    m_services.defaults->setValue(QStringLiteral("automatic"), on);
+    invalidate();
+    // a clean start when it is turned on again: no old wait, no old samples
+    publish(m_waiting, false);
+    m_recovery = {};
+    m_samples = {};
+    m_lastSample = Date::distantPast();
+    publish(m_message, on ? QStringLiteral("Automatic capture and restore resumed.")
+                          : QStringLiteral("Automatic capture and restore paused."));
+}
+
+void Controller::setLogin(bool on) {
+    Batch batch(*this);
+    LoginItem* item = m_services.loginItem;
+    if (!item)
+        return;
+    if (const auto failure = on ? item->registerItem() : item->unregisterItem())
+        publish(m_message, QStringLiteral("Login item: ") + *failure);
+    publish(m_loginStatus, item->status());
+}
+
+void Controller::captureMenuFocus() {
+    Batch batch(*this);
+    if (m_trusted && !m_suspended)
+        publish(m_focusedWindow, FocusedWindow::capture(*m_services.accessibility, *m_services.workspace));
+    else
+        publish(m_focusedWindow, std::nullopt);
+}
+
+void Controller::clearMenuFocus() {
+    Batch batch(*this);
+    publish(m_focusedWindow, std::nullopt);
+}
+
+void Controller::moveFocusedWindow(const QString& displayId) {
+    Batch batch(*this);
+    if (!m_focusedWindow)
+        return;
+    const auto target = std::find_if(m_displays.cbegin(), m_displays.cend(),
+                                     [&](const Display& display) { return display.id == displayId; });
+    if (target == m_displays.cend())
+        return;
+    const QString name = displayName(*target);
+    performPlacement(
+        std::nullopt, [focused = *m_focusedWindow, display = *target,
+                       name](WindowAccess& access, const QList<Display>& displays, const WorkToken& token) {
+            return access.place(focused, display, name, displays, [&token] { return token.stopped(); });
+        });
+}
+
+void Controller::setSettingsPane(Pane pane) {
+    Batch batch(*this);
+    publish(m_settingsPane, pane);
+}
+
+void Controller::requestAccess() {
+    // On X11 there is no permission to grant and no settings page to open: access needs an X11 session
+    // with an EWMH window manager, which the views explain when it is still missing.
+    m_services.accessibility->requestTrust();
+    if (!m_services.accessibility->isProcessTrusted())
+        emit accessHelpNeeded();
+}

@@ -1,0 +1,180 @@
+#include "controller/ControllerPrivate.h"
+
+namespace {
+
+const QString systemBarrier = QStringLiteral("system");
+const QString screensBarrier = QStringLiteral("screens");
+const QString sessionBarrier = QStringLiteral("session");
+const QString lockBarrier = QStringLiteral("lock");
+const QString sessionStateBarrier = QStringLiteral("session-state");
+
+QSet<QString> idsOf(const QList<Display>& displays) {
+    QSet<QString> ids;
+    for (const Display& display : displays)
+        ids.insert(display.id);
+    return ids;
+}
+
+} // namespace
+
+void Controller::start() {
+    Batch batch(*this);
+    publish(m_displays, freshDisplays());
+
+    Notifications* centre = m_services.notifications;
+    const auto barrier = [this](void (Controller::*change)(const QString&), const QString& name) {
+        return [this, change, name] {
+            Batch inner(*this);
+            (this->*change)(name);
+        };
+    };
+    m_observers = {
+        connect(centre, &Notifications::willSleep, this, barrier(&Controller::suspend, systemBarrier)),
+        connect(centre, &Notifications::didWake, this, barrier(&Controller::resume, systemBarrier)),
+        connect(centre, &Notifications::screensDidSleep, this, barrier(&Controller::suspend, screensBarrier)),
+        connect(centre, &Notifications::screensDidWake, this, barrier(&Controller::resume, screensBarrier)),
+        connect(centre, &Notifications::sessionDidResignActive, this,
+                barrier(&Controller::suspend, sessionBarrier)),
+        connect(centre, &Notifications::sessionDidBecomeActive, this,
+                barrier(&Controller::resume, sessionBarrier)),
+        connect(centre, &Notifications::screenIsLocked, this, barrier(&Controller::suspend, lockBarrier)),
+        connect(centre, &Notifications::screenIsUnlocked, this, barrier(&Controller::resume, lockBarrier)),
+        connect(centre, &Notifications::screenParametersChanged, this,
+                [this] {
+                    Batch inner(*this);
+                    updateDisplays();
+                }),
+    };
+
+    if (inactiveSession())
+        suspend(sessionStateBarrier);
+    // restore the connected setup's layout shortly after launch
+    scheduleRecovery(false);
+    m_timer.start();
+    tick();
+}
+
+void Controller::stop() {
+    Batch batch(*this);
+    if (m_automatic && !m_suspended) {
+        // the windows' last positions, so a quit keeps them
+        if (const auto checkpoint = m_samples.checkpoint(now()))
+            save(*checkpoint);
+    }
+    invalidate();
+    m_timer.stop();
+    for (const QMetaObject::Connection& observer : std::as_const(m_observers))
+        disconnect(observer);
+    m_observers.clear();
+}
+
+void Controller::tick() {
+    Batch batch(*this);
+    const bool trusted = m_services.accessibility->isProcessTrusted();
+    if (trusted != m_trusted) {
+        publish(m_focusedWindow, std::nullopt);
+        publish(m_trusted, trusted);
+        publish(m_undoLayout, std::nullopt);
+        invalidate();
+        m_samples = {};
+        if (m_trusted)
+            scheduleRecovery(false);
+    }
+    if (inactiveSession())
+        suspend(sessionStateBarrier);
+    else
+        resume(sessionStateBarrier);
+    updateDisplays();
+    automaticStep();
+}
+
+void Controller::suspend(const QString& barrier) {
+    if (m_barriers.contains(barrier))
+        return;
+    m_barriers.insert(barrier);
+    if (m_suspended)
+        return;
+    publish(m_suspended, true);
+    dismissOverlays();
+    publish(m_focusedWindow, std::nullopt);
+    publish(m_undoLayout, std::nullopt);
+    invalidate();
+    if (m_automatic) {
+        // the first barrier keeps what the desk looked like just before it
+        if (const auto checkpoint = m_samples.checkpoint(now()))
+            save(*checkpoint);
+        if (!(m_waiting && !m_recovery.expected.isEmpty()))
+            m_recovery.expected = idsOf(m_displays);
+    }
+    m_samples = {};
+    publish(m_waiting, false);
+}
+
+void Controller::resume(const QString& barrier) {
+    if (!m_barriers.remove(barrier))
+        return;
+    if (!m_barriers.isEmpty())
+        return;
+    publish(m_suspended, false);
+    updateDisplays();
+    scheduleRecovery(true);
+}
+
+void Controller::updateDisplays() {
+    QList<Display> fresh = freshDisplays();
+    if (fresh == m_displays)
+        return;
+    dismissOverlays();
+    publish(m_focusedWindow, std::nullopt);
+    publish(m_undoLayout, std::nullopt);
+    invalidate();
+    if (m_automatic && !m_suspended) {
+        // the samples were taken on the old displays, so this keeps the old setup's layout
+        if (const auto checkpoint = m_samples.checkpoint(now()))
+            save(*checkpoint);
+        if (!m_waiting && m_recovery.expected.isEmpty())
+            m_recovery.expected = idsOf(m_displays);
+    }
+    m_samples = {};
+    publish(m_displays, std::move(fresh));
+    if (!m_suspended)
+        scheduleRecovery(true);
+}
+
+void Controller::scheduleRecovery(bool allowReconnect) {
+    publish(m_waiting, m_automatic && !m_suspended);
+    const Date time = now();
+    m_recovery.stableAfter = time.adding(settleDelay);
+    if (allowReconnect)
+        m_recovery.reconnectUntil = time.adding(reconnectWindow);
+}
+
+void Controller::invalidate() {
+    if (m_token)
+        m_token->stop();
+    m_token.reset();
+    publish(m_acting, false);
+}
+
+void Controller::automaticStep() {
+    if (!m_trusted || !m_automatic || m_showingRestoreNotice || m_suspended || m_displays.isEmpty() ||
+        m_token)
+        return;
+    const Date time = now();
+    if (m_waiting) {
+        const QSet<QString> ids = idsOf(m_displays);
+        if (time < m_recovery.stableAfter)
+            return;
+        const bool missingOnly = ids.size() < m_recovery.expected.size() && m_recovery.expected.contains(ids);
+        if (missingOnly && time < m_recovery.reconnectUntil)
+            return;
+        publish(m_waiting, false);
+        m_recovery.expected.clear();
+        if (const auto profile = current()) {
+            apply(profile->layout, true, false);
+            return;
+        }
+    }
+    if (time.since(m_lastSample) >= sampleInterval)
+        capture(CapturePurpose::sample());
+}
