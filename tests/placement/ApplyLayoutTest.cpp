@@ -1,0 +1,265 @@
+#include "placement/ApplyLayout.h"
+#include "placement/Printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QUuid uuid(int n) {
+    return QUuid(uint(n), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+SavedWindow win(int id, const QString& display, Rect frame, const QString& app = "A",
+                const QString& title = {}) {
+    return SavedWindow{uuid(id), app, {}, title, display, frame};
+}
+
+enum class Reaction {
+    obey,             // accepts and lands on the target
+    stay,             // accepts and does not move
+    narrower,         // accepts and lands 50 points narrower
+    unreadable,       // accepts, then its frame can no longer be read
+    refuse,           // refuses and does not move
+    refuseUnreadable, // refuses, then its frame can no longer be read
+    refuseButMove,    // refuses, yet lands on the target
+};
+
+// A scripted desk: frames by live id, how each window reacts to a move, and every call made.
+struct FakeDesk {
+    QHash<QUuid, Rect> frames;
+    QHash<QUuid, Reaction> reactions;
+    QSet<QUuid> unreadable;
+    QList<QUuid> reads;
+    QList<QUuid> moves;
+
+    ReadFrame reader() {
+        return [this](const QUuid& id) -> std::optional<Rect> {
+            reads.append(id);
+            if (unreadable.contains(id) || !frames.contains(id))
+                return std::nullopt;
+            return frames.value(id);
+        };
+    }
+
+    MoveWindow mover() {
+        return [this](const QUuid& id, const Rect& target) {
+            moves.append(id);
+            switch (reactions.value(id, Reaction::obey)) {
+            case Reaction::obey:
+                frames[id] = target;
+                return true;
+            case Reaction::stay:
+                return true;
+            case Reaction::narrower:
+                frames[id] = Rect{target.x, target.y, target.width - 50, target.height};
+                return true;
+            case Reaction::unreadable:
+                unreadable.insert(id);
+                return true;
+            case Reaction::refuse:
+                return false;
+            case Reaction::refuseUnreadable:
+                unreadable.insert(id);
+                return false;
+            case Reaction::refuseButMove:
+                frames[id] = target;
+                return false;
+            }
+            return false;
+        };
+    }
+
+    RestoreResult apply(
+        const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
+        bool undo = false, const Cancelled& cancelled = [] { return false; }) {
+        for (const SavedWindow& window : live)
+            if (!frames.contains(window.id))
+                frames.insert(window.id, window.frame);
+        return applyLayout(layout, displays, live, undo, cancelled, reader(), mover());
+    }
+};
+
+const Display primary{"P", "Built-in", {0, 0, 1440, 900}, {0, 25, 1440, 875}, true};
+const Display side{"Q", "Side", {1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, false};
+
+TEST(Close, TwoPointsInEachValueBoundIncluded) {
+    const Rect base{100, 100, 800, 600};
+    struct Case {
+        Rect other;
+        bool close;
+    };
+    const QList<Case> cases = {
+        {{100, 100, 800, 600}, true},      {{102, 98, 802, 598}, true},   {{102.001, 100, 800, 600}, false},
+        {{100, 97.5, 800, 600}, false},    {{100, 100, 797, 600}, false}, {{100, 100, 800, 602.5}, false},
+        {{-100, -100, -800, -600}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.other));
+        EXPECT_EQ(close(base, c.other), c.close);
+        EXPECT_EQ(close(c.other, base), c.close);
+    }
+}
+
+TEST(ApplyLayout, OneWindowAgainstEachKindOfDesk) {
+    const Rect saved{100, 100, 800, 600};
+    struct Case {
+        const char* name;
+        Rect current;
+        Reaction reaction;
+        bool moved;
+        bool placed;
+        std::optional<Rect> original;
+        Rect observed;
+    };
+    const QList<Case> cases = {
+        {"within 2 points", {101, 98, 802, 600}, Reaction::obey, false, true, {}, {101, 98, 802, 600}},
+        {"moved and read back",
+         {103, 100, 800, 600},
+         Reaction::obey,
+         true,
+         true,
+         Rect{103, 100, 800, 600},
+         saved},
+        {"refuses to budge", {103, 100, 800, 600}, Reaction::stay, true, false, {}, {103, 100, 800, 600}},
+        {"lands 50 points narrower",
+         {300, 300, 800, 600},
+         Reaction::narrower,
+         true,
+         false,
+         Rect{300, 300, 800, 600},
+         {100, 100, 750, 600}},
+        {"accepted but unreadable",
+         {300, 300, 800, 600},
+         Reaction::unreadable,
+         true,
+         false,
+         Rect{300, 300, 800, 600},
+         {300, 300, 800, 600}},
+        {"refused and unreadable",
+         {300, 300, 800, 600},
+         Reaction::refuseUnreadable,
+         true,
+         false,
+         {},
+         {300, 300, 800, 600}},
+        {"refused yet moved",
+         {300, 300, 800, 600},
+         Reaction::refuseButMove,
+         true,
+         true,
+         Rect{300, 300, 800, 600},
+         saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesk desk;
+        desk.reactions.insert(uuid(1), c.reaction);
+        const Layout layout{Date{}, {primary}, {win(1, "P", saved, "A", "saved title")}};
+        const QList<SavedWindow> live = {win(1, "P", c.current, "A", "live title")};
+
+        const RestoreResult result = desk.apply(layout, {primary}, live);
+
+        EXPECT_EQ(result.total, 1);
+        EXPECT_EQ(result.placedIDs.contains(uuid(1)), c.placed);
+        EXPECT_EQ(desk.moves.size(), c.moved ? 1 : 0);
+        EXPECT_EQ(desk.reads.size(), c.moved ? 2 : 1);
+        if (c.original) {
+            ASSERT_EQ(result.originals.size(), 1);
+            EXPECT_EQ(result.originals[0].frame, *c.original);
+            EXPECT_EQ(result.originals[0].title, "live title");
+        } else {
+            EXPECT_TRUE(result.originals.isEmpty());
+        }
+        ASSERT_EQ(result.observed.size(), 1);
+        EXPECT_EQ(result.observed[0].frame, c.observed);
+        EXPECT_FALSE(result.feedback);
+    }
+}
+
+TEST(ApplyLayout, RecordsTheDisplayThatOwnsEachFrame) {
+    FakeDesk desk;
+    const QList<Display> displays = {primary, side};
+    const Layout layout{
+        Date{}, displays, {win(1, "P", {100, 100, 800, 600}), win(2, "P", {100, 100, 400, 300}, "B")}};
+    // the scan's display is stale for the first window and the second sits off every display
+    const QList<SavedWindow> live = {win(1, "stale", {2000, 100, 800, 600}),
+                                     win(2, "stale", {-5000, 100, 400, 300}, "B")};
+
+    const RestoreResult result = desk.apply(layout, displays, live);
+
+    ASSERT_EQ(result.originals.size(), 2);
+    EXPECT_EQ(result.originals[0].display, "Q");
+    EXPECT_EQ(result.originals[1].display, "stale");
+    EXPECT_EQ(result.observed[0].display, "P");
+    EXPECT_EQ(result.observed[1].display, "P");
+    EXPECT_EQ(result.placedIDs, (QSet<QUuid>{uuid(1), uuid(2)}));
+}
+
+TEST(ApplyLayout, SkipsWindowsWhoseDisplayIsNotConnected) {
+    FakeDesk desk;
+    const Display gone{"X", "Gone", {-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1080}, false};
+    const Layout layout{
+        Date{}, {primary, gone}, {win(1, "X", {-1000, 100, 800, 600}), win(2, "P", {0, 25, 10, 10})}};
+    const QList<SavedWindow> live = {win(1, "P", {300, 300, 800, 600}), win(2, "P", {0, 25, 10, 10})};
+
+    const RestoreResult result = desk.apply(layout, {primary}, live);
+
+    EXPECT_EQ(result.total, 2);
+    EXPECT_EQ(result.placedIDs, QSet<QUuid>{uuid(2)});
+    EXPECT_EQ(desk.reads, QList<QUuid>{uuid(2)});
+    EXPECT_EQ(result.observed, live);
+    EXPECT_EQ(result.message(), "1 of 2 in place. Other windows were unavailable or resisted moving.");
+}
+
+TEST(ApplyLayout, CancelledBeforeTheThirdOfFive) {
+    FakeDesk desk;
+    Layout layout{Date{}, {primary}, {}};
+    QList<SavedWindow> live;
+    for (int id = 1; id <= 5; ++id) {
+        layout.windows.append(win(id, "P", {100.0 * id, 100, 300, 300}));
+        live.append(win(id, "P", {0, 500, 300, 300}));
+    }
+    int asked = 0;
+    const RestoreResult result = desk.apply(layout, {primary}, live, false, [&] { return ++asked >= 3; });
+
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(result.total, 5);
+    EXPECT_EQ(result.placedIDs, (QSet<QUuid>{uuid(1), uuid(2)}));
+    EXPECT_EQ(desk.moves, (QList<QUuid>{uuid(1), uuid(2)}));
+    EXPECT_EQ(result.originals.size(), 2);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(result.observed[i], live[i]);
+    EXPECT_EQ(result.message(), "2 of 5 in place. Other windows were unavailable or resisted moving.");
+}
+
+TEST(ApplyLayout, UndoPairsByIdOnlyAndMovesEachWindowOnce) {
+    FakeDesk desk;
+    const Layout undoLayout{Date{},
+                            {primary},
+                            {
+                                win(1, "P", {100, 100, 300, 300}, "A", "Doc"), // same id, other app
+                                win(2, "P", {200, 200, 300, 300}, "A", "Doc"),
+                                win(2, "P", {400, 400, 300, 300}, "A", "Doc"),  // repeated id
+                                win(3, "P", {300, 300, 300, 300}, "A", "Only"), // would match 4 by title
+                            }};
+    const QList<SavedWindow> live = {win(1, "P", {0, 500, 300, 300}, "B", "Doc"),
+                                     win(4, "P", {0, 500, 300, 300}, "A", "Only"),
+                                     win(2, "P", {0, 500, 300, 300}, "A", "Doc")};
+
+    const RestoreResult result = desk.apply(undoLayout, {primary}, live, true);
+
+    EXPECT_EQ(desk.moves, QList<QUuid>{uuid(2)});
+    EXPECT_EQ(result.placedIDs, QSet<QUuid>{uuid(2)});
+    ASSERT_EQ(result.observed.size(), 3);
+    EXPECT_EQ(result.observed[0], live[0]);
+    EXPECT_EQ(result.observed[1], live[1]);
+    EXPECT_EQ(result.observed[2].frame, (Rect{200, 200, 300, 300}));
+
+    // without undo, the title pairs saved 3 with live 4
+    FakeDesk matching;
+    const RestoreResult matched = matching.apply(undoLayout, {primary}, live, false);
+    EXPECT_TRUE(matched.placedIDs.contains(uuid(3)));
+    EXPECT_FALSE(matched.placedIDs.contains(uuid(1)));
+}
+
+} // namespace
