@@ -1,0 +1,246 @@
+#pragma once
+
+// A controller on fake platform services: two monitors side by side, a few application windows, a clock
+// that moves only when told and a worker queue drained by hand.
+
+#include "controller/Controller.h"
+#include "desktop/Desktop.h"
+#include "model/ProfileStore.h"
+#include "platform/Notifications.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeDefaults.h"
+#include "support/FakeScreens.h"
+#include "support/FakeSession.h"
+#include "support/FakeWorkspace.h"
+#include "support/ManualWorkerQueue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace rig {
+
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "quillamore_controller_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
+// A clock moved by the test; a pause advances it and may run a hook, which is how a test acts "during" the
+// worker's pause without any real waiting.
+class HookClock final : public Clock {
+public:
+    Date now() const override {
+        std::lock_guard lock(m_mutex);
+        return m_now;
+    }
+    void sleep(double seconds) override {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            m_now = m_now.adding(seconds);
+            m_slept += seconds;
+            hook = std::exchange(m_onSleep, {});
+        }
+        if (hook)
+            hook();
+    }
+    void advance(double seconds) {
+        std::lock_guard lock(m_mutex);
+        m_now = m_now.adding(seconds);
+    }
+    // Runs once, at the next pause.
+    void onNextSleep(std::function<void()> hook) {
+        std::lock_guard lock(m_mutex);
+        m_onSleep = std::move(hook);
+    }
+    double slept() const {
+        std::lock_guard lock(m_mutex);
+        return m_slept;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    Date m_now{725760000.0};
+    double m_slept = 0;
+    std::function<void()> m_onSleep;
+};
+
+class FakeLoginItem final : public LoginItem {
+public:
+    Status status() override { return m_status; }
+    std::optional<QString> registerItem() override {
+        if (m_failure)
+            return m_failure;
+        m_status = Status::enabled;
+        return std::nullopt;
+    }
+    std::optional<QString> unregisterItem() override {
+        if (m_failure)
+            return m_failure;
+        m_status = Status::notRegistered;
+        return std::nullopt;
+    }
+    void failWith(std::optional<QString> reason) { m_failure = std::move(reason); }
+
+private:
+    Status m_status = Status::notRegistered;
+    std::optional<QString> m_failure;
+};
+
+inline const QString leftId = QStringLiteral("A0000000-0000-5000-8000-00000000000A");
+inline const QString rightId = QStringLiteral("B0000000-0000-5000-8000-00000000000B");
+inline const QString thirdId = QStringLiteral("C0000000-0000-5000-8000-00000000000C");
+
+constexpr qint32 editorPid = 301;
+constexpr qint32 termPid = 302;
+constexpr qint32 mailPid = 303;
+
+class Rig {
+public:
+    Rig() {
+        ensureApplication();
+        storePath = dir.filePath(QStringLiteral("Quillamore/profiles.json"));
+        session.setState(false, true);
+        plugBoth();
+    }
+    ~Rig() { controller.reset(); }
+
+    Services services() {
+        Services s;
+        s.screens = &screens;
+        s.session = &session;
+        s.accessibility = &accessibility;
+        s.workspace = &workspace;
+        s.notifications = &notifications;
+        s.loginItem = &loginItem;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.worker = &worker;
+        return s;
+    }
+
+    Controller& make() {
+        controller = std::make_unique<Controller>(services(), ProfileStore(storePath));
+        return *controller;
+    }
+    Controller& started() {
+        make();
+        controller->start();
+        settle();
+        return *controller;
+    }
+    Controller& c() { return *controller; }
+
+    // --- displays (screen space: y up from the primary's bottom; both 1080 high, so top-left is the same)
+    void plugBoth() {
+        screens.clear();
+        screens.addScreen(1, leftId, QStringLiteral("Left"), Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1080});
+        screens.addScreen(2, rightId, QStringLiteral("Right"), Rect{1920, 0, 1920, 1080},
+                          Rect{1920, 0, 1920, 1080});
+    }
+    void plugLeftOnly() {
+        screens.clear();
+        screens.addScreen(1, leftId, QStringLiteral("Left"), Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1080});
+    }
+    void plugThird() {
+        plugBoth();
+        screens.addScreen(3, thirdId, QStringLiteral("Third"), Rect{3840, 0, 1920, 1080},
+                          Rect{3840, 0, 1920, 1080});
+    }
+    QList<Display> displays() { return Desktop::displays(screens); }
+    QString key() { return Display::key(displays()); }
+
+    // --- windows
+    Element addWindow(qint32 pid, const QString& bundle, const QString& title, const Rect& frame) {
+        bool known = false;
+        for (const RunningApplication& app : workspace.runningApplications())
+            known = known || app.processIdentifier == pid;
+        if (!known)
+            workspace.addApplication(RunningApplication{pid, RunningApplication::regular, bundle, bundle});
+        FakeAccessibility::WindowSpec spec;
+        spec.frame = frame;
+        spec.title = title;
+        return accessibility.addWindow(pid, spec);
+    }
+    Rect frameOf(const Element& window) { return accessibility.frameOf(window).value_or(Rect{}); }
+    void setFrame(const Element& window, const Rect& frame) { accessibility.setFrame(window, frame); }
+
+    // --- time and work
+    // Runs the queued window work and delivers its results, until nothing is left.
+    void settle() {
+        for (;;) {
+            const int ran = worker.drain();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            if (ran == 0 && worker.pending() == 0)
+                return;
+        }
+    }
+    // Whole seconds of the running program: the clock moves, the tick runs, work settles.
+    void after(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advance(1);
+            controller->tick();
+            settle();
+        }
+    }
+
+    // --- the profile file
+    void writeProfiles(const Profiles& profiles) { ASSERT_FALSE(ProfileStore(storePath).write(profiles)); }
+    Profiles storedProfiles() {
+        const auto loaded = ProfileStore(storePath).load();
+        if (const auto* profiles = std::get_if<Profiles>(&loaded))
+            return *profiles;
+        return {};
+    }
+    QByteArray fileBytes() {
+        QFile file(storePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+
+    QTemporaryDir dir;
+    QString storePath;
+    FakeScreens screens;
+    FakeSession session;
+    FakeAccessibility accessibility;
+    FakeWorkspace workspace;
+    Notifications notifications;
+    FakeLoginItem loginItem;
+    FakeDefaults defaults;
+    HookClock clock;
+    ManualWorkerQueue worker;
+    std::unique_ptr<Controller> controller;
+};
+
+// The frames of a saved layout's windows by title.
+inline QMap<QString, Rect> framesByTitle(const Layout& layout) {
+    QMap<QString, Rect> frames;
+    for (const SavedWindow& window : layout.windows)
+        frames.insert(window.title, window.frame);
+    return frames;
+}
+
+inline SavedWindow savedWindow(const QString& app, const QString& title, const QString& display,
+                               const Rect& frame) {
+    return SavedWindow{QUuid::createUuid(), app, QString(), title, display, frame};
+}
+
+} // namespace rig
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const Rect& r, std::ostream* out) {
+    *out << '(' << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ')';
+}
