@@ -239,6 +239,34 @@ QJsonObject layoutJson(const Layout& l) {
                        {QStringLiteral("windows"), windows}};
 }
 
+bool finite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+bool finite(const Layout& l) {
+    if (!std::isfinite(l.date.seconds))
+        return false;
+    for (const Display& d : l.displays)
+        if (!finite(d.frame) || !finite(d.visible))
+            return false;
+    for (const SavedWindow& w : l.windows)
+        if (!finite(w.frame))
+            return false;
+    return true;
+}
+
+// JSON has no infinities or NaN: the writer would put null there, and the next start could not read the file.
+bool finite(const Profiles& profiles) {
+    for (const Profile& p : profiles) {
+        if (!finite(p.layout))
+            return false;
+        for (const PinnedLayout& pin : p.pins)
+            if (!finite(pin.layout))
+                return false;
+    }
+    return true;
+}
+
 QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
@@ -353,6 +381,8 @@ std::optional<QString> ProfileStore::write(const Profiles& profiles) const {
     const QFileInfo info(m_file);
     if (auto problem = makeFolder(info.absolutePath()))
         return problem;
+    if (!finite(profiles))
+        return QStringLiteral("A layout holds a position, size or date that is not a finite number.");
     const QByteArray bytes = encode(profiles);
     // No direct-write fallback: the file is either the old version or the new one, never a mixture.
     QSaveFile file(m_file);
