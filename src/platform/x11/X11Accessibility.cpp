@@ -1,0 +1,444 @@
+#include "platform/x11/X11Accessibility.h"
+
+#include <cmath>
+
+namespace {
+
+using x11::Atom;
+
+constexpr auto snapshotLife = std::chrono::seconds(1);
+constexpr auto settleQuiet = std::chrono::milliseconds(60);
+
+QString subroleOf(const x11::WindowInfo& w, const x11::Connection& c) {
+    if (!w.hasType)
+        return w.transientFor != XCB_NONE ? QStringLiteral("AXDialog") : ax::standardWindow;
+    // The first type we know decides, as the window manager reads the list.
+    for (xcb_atom_t type : w.types) {
+        if (type == c.atom(Atom::_NET_WM_WINDOW_TYPE_NORMAL))
+            return ax::standardWindow;
+        if (type == c.atom(Atom::_NET_WM_WINDOW_TYPE_DIALOG))
+            return QStringLiteral("AXDialog");
+        if (type == c.atom(Atom::_NET_WM_WINDOW_TYPE_UTILITY) ||
+            type == c.atom(Atom::_NET_WM_WINDOW_TYPE_TOOLBAR) ||
+            type == c.atom(Atom::_NET_WM_WINDOW_TYPE_MENU))
+            return QStringLiteral("AXFloatingWindow");
+        if (type == c.atom(Atom::_NET_WM_WINDOW_TYPE_SPLASH) ||
+            type == c.atom(Atom::_NET_WM_WINDOW_TYPE_DOCK) ||
+            type == c.atom(Atom::_NET_WM_WINDOW_TYPE_DESKTOP) ||
+            type == c.atom(Atom::_NET_WM_WINDOW_TYPE_NOTIFICATION))
+            return QStringLiteral("AXSystemFloatingWindow");
+    }
+    return QStringLiteral("AXUnknown");
+}
+
+ax::Reply success(ax::AnyValue value) {
+    return ax::Reply{ax::Error::success, std::move(value)};
+}
+
+ax::Reply failure(ax::Error error) {
+    return ax::Reply{error, std::monostate{}};
+}
+
+unsigned fieldsFor(const QString& attribute) {
+    if (attribute == ax::subrole || attribute == ax::minimized || attribute == ax::fullScreen)
+        return x11::Field::kind;
+    if (attribute == ax::identifier || attribute == ax::title)
+        return x11::Field::text;
+    if (attribute == ax::position || attribute == ax::size)
+        return x11::Field::geometry;
+    return 0;
+}
+
+bool fieldsOk(const x11::WindowInfo& w, unsigned fields) {
+    return (!(fields & x11::Field::kind) || w.kindOk) && (!(fields & x11::Field::text) || w.textOk) &&
+           (!(fields & x11::Field::geometry) || w.geometryOk);
+}
+
+void sendToRoot(x11::Connection& c, xcb_window_t window, xcb_atom_t type, std::array<quint32, 5> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(c.raw(), 0, c.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+} // namespace
+
+X11Accessibility::X11Accessibility(x11::ConnectionPool& pool)
+    : m_pool(pool) {}
+
+X11Accessibility::ThreadState& X11Accessibility::state() {
+    std::lock_guard lock(m_mutex);
+    auto& slot = m_states[std::this_thread::get_id()];
+    if (!slot) {
+        slot = std::make_unique<ThreadState>();
+        slot->connection = &m_pool.connection();
+    }
+    return *slot;
+}
+
+double X11Accessibility::timeoutFor(const Element& element) const {
+    std::lock_guard lock(m_mutex);
+    return m_timeouts.value(element, m_globalTimeout);
+}
+
+void X11Accessibility::setGlobalMessagingTimeout(float seconds) {
+    std::lock_guard lock(m_mutex);
+    m_globalTimeout = seconds > 0 ? seconds : 0.35;
+}
+
+void X11Accessibility::setMessagingTimeout(const Element& element, float seconds) {
+    std::lock_guard lock(m_mutex);
+    if (seconds > 0)
+        m_timeouts.insert(element, seconds);
+    else
+        m_timeouts.remove(element);
+}
+
+bool X11Accessibility::isProcessTrusted() {
+    x11::Connection& c = *state().connection;
+    if (!c.isUp())
+        return false;
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor({}));
+    x11::Pending checkRequest =
+        c.getProperty(c.root(), c.atom(Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
+    x11::Pending supportedRequest =
+        c.getProperty(c.root(), c.atom(Atom::_NET_SUPPORTED), XCB_ATOM_ATOM, 4096);
+    auto check = checkRequest.take<xcb_get_property_reply_t>(deadline);
+    auto supported = supportedRequest.take<xcb_get_property_reply_t>(deadline);
+    const auto checkWindow = x11::cardinals(check.get());
+    const auto atoms = x11::cardinals(supported.get());
+    if (checkWindow.empty() ||
+        std::find(atoms.begin(), atoms.end(), c.atom(Atom::_NET_CLIENT_LIST)) == atoms.end())
+        return false;
+    // A window manager that quit leaves its stale property on the root; its own window tells.
+    x11::Pending selfRequest =
+        c.getProperty(checkWindow.front(), c.atom(Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
+    auto self = selfRequest.take<xcb_get_property_reply_t>(deadline);
+    const auto selfWindow = x11::cardinals(self.get());
+    return !selfWindow.empty() && selfWindow.front() == checkWindow.front();
+}
+
+void X11Accessibility::requestTrust() {
+    // There is no permission to ask for on X11; the caller explains what is missing.
+}
+
+Element X11Accessibility::applicationElement(qint32 pid) {
+    return Element{Element::Kind::application, pid, 0};
+}
+
+Element X11Accessibility::windowElement(xcb_window_t window) {
+    return Element{Element::Kind::window, qint64(window), m_pool.registry().lifetime(window)};
+}
+
+std::optional<x11::PixelRect> X11Accessibility::primaryRect(ThreadState& s, x11::Deadline deadline) {
+    if (m_batching && s.primary && x11::Clock::now() - s.primaryFetched < snapshotLife)
+        return s.primary;
+    x11::Connection& c = *s.connection;
+    if (c.isUp() && !c.hasRandr15())
+        return x11::PixelRect{}; // no monitors to speak of: the root is the desk
+    const auto monitors = x11::readMonitors(c, deadline);
+    if (!monitors || monitors->empty())
+        return std::nullopt;
+    s.primary = monitors->front().rect;
+    s.primaryFetched = x11::Clock::now();
+    return s.primary;
+}
+
+ax::Reply X11Accessibility::copyAttribute(const Element& element, const QString& attribute) {
+    ThreadState& s = state();
+    if (!s.connection->isUp())
+        return failure(ax::Error::cannotComplete);
+    switch (element.kind) {
+    case Element::Kind::application:
+        if (attribute == ax::windows)
+            return windowsOf(s, element);
+        if (attribute == ax::focusedWindow)
+            return focusedWindowOf(s, element);
+        return failure(ax::Error::attributeUnsupported);
+    case Element::Kind::window:
+        return windowAttribute(s, element, attribute);
+    case Element::Kind::none:
+        break;
+    }
+    return failure(ax::Error::illegalArgument);
+}
+
+ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
+    x11::Connection& c = *s.connection;
+    c.discardEvents();
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
+    x11::Pending listRequest = x11::requestClientList(c);
+    x11::Pending monitorsRequest = m_batching ? x11::requestMonitors(c) : x11::Pending{};
+    const auto clients = x11::takeWindowList(listRequest, deadline);
+    if (!clients)
+        return failure(ax::Error::cannotComplete);
+    m_pool.registry().listed(*clients);
+    if (const auto monitors = x11::takeMonitors(monitorsRequest, deadline); monitors && !monitors->empty()) {
+        s.primary = monitors->front().rect;
+        s.primaryFetched = x11::Clock::now();
+    }
+
+    std::vector<x11::WindowInfo> uncached;
+    std::vector<x11::WindowInfo*> ask;
+    if (m_batching) {
+        std::unordered_set<xcb_window_t> present(clients->begin(), clients->end());
+        std::erase_if(s.identities, [&](const auto& item) { return !present.contains(item.first); });
+        for (xcb_window_t w : *clients) {
+            auto [it, inserted] = s.identities.try_emplace(w, x11::WindowInfo::of(w));
+            if (inserted || !it->second.identityOk)
+                ask.push_back(&it->second);
+        }
+    } else {
+        uncached.reserve(clients->size());
+        for (xcb_window_t w : *clients)
+            uncached.push_back(x11::WindowInfo::of(w));
+        for (auto& w : uncached)
+            ask.push_back(&w);
+    }
+    x11::fetchWindows(c, ask, x11::Field::identity, deadline, m_batching);
+
+    std::vector<xcb_window_t> members;
+    for (xcb_window_t w : *clients) {
+        const x11::WindowInfo* info = nullptr;
+        if (m_batching) {
+            info = &s.identities[w];
+        } else {
+            info = &*std::find_if(uncached.begin(), uncached.end(),
+                                  [w](const auto& i) { return i.window == w; });
+        }
+        if (info->identityOk && !info->gone && info->processKey() == app.key)
+            members.push_back(w);
+    }
+
+    if (m_batching) {
+        // Everything the per-window reads of a scan ask for, in one round trip.
+        std::vector<x11::WindowInfo> fetched;
+        fetched.reserve(members.size());
+        for (xcb_window_t w : members)
+            fetched.push_back(x11::WindowInfo::of(w));
+        std::vector<x11::WindowInfo*> all;
+        for (auto& w : fetched)
+            all.push_back(&w);
+        x11::fetchWindows(c, all, x11::Field::kind | x11::Field::text | x11::Field::geometry, deadline);
+        const auto now = x11::Clock::now();
+        for (auto& w : fetched)
+            s.snapshot[w.window] = Entry{std::move(w), now};
+    }
+
+    QList<Element> result;
+    result.reserve(qsizetype(members.size()));
+    for (xcb_window_t w : members)
+        result.append(windowElement(w));
+    return success(result);
+}
+
+ax::Reply X11Accessibility::focusedWindowOf(ThreadState& s, const Element& app) {
+    x11::Connection& c = *s.connection;
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
+    x11::Pending activeRequest =
+        c.getProperty(c.root(), c.atom(Atom::_NET_ACTIVE_WINDOW), XCB_ATOM_WINDOW, 1);
+    x11::Pending listRequest = x11::requestClientList(c);
+    auto active = activeRequest.take<xcb_get_property_reply_t>(deadline);
+    const auto clients = x11::takeWindowList(listRequest, deadline);
+    if (active.status != x11::ReplyStatus::ok || !clients)
+        return failure(ax::Error::cannotComplete);
+    m_pool.registry().listed(*clients);
+    const auto activeWindow = x11::cardinals(active.get());
+    if (activeWindow.empty() || activeWindow.front() == XCB_NONE ||
+        std::find(clients->begin(), clients->end(), activeWindow.front()) == clients->end())
+        return failure(ax::Error::noValue);
+    auto info = x11::WindowInfo::of(activeWindow.front());
+    x11::fetchWindows(c, {&info}, x11::Field::identity, deadline);
+    if (info.gone)
+        return failure(ax::Error::noValue);
+    if (!info.identityOk)
+        return failure(ax::Error::cannotComplete);
+    if (info.processKey() != app.key)
+        return failure(ax::Error::noValue);
+    return success(windowElement(info.window));
+}
+
+ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& window, const QString& attribute) {
+    const unsigned fields = fieldsFor(attribute);
+    if (!fields)
+        return failure(ax::Error::attributeUnsupported);
+    const auto xid = static_cast<xcb_window_t>(window.key);
+    if (!m_pool.registry().isCurrent(xid, window.lifetime))
+        return failure(ax::Error::invalidElement);
+
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(window));
+    const x11::WindowInfo* info = nullptr;
+    auto fresh = x11::WindowInfo::of(xid);
+    if (m_batching) {
+        const auto it = s.snapshot.find(xid);
+        if (it != s.snapshot.end() && x11::Clock::now() - it->second.fetched < snapshotLife &&
+            fieldsOk(it->second.info, fields))
+            info = &it->second.info;
+    }
+    if (!info) {
+        x11::fetchWindows(*s.connection, {&fresh}, fields, deadline, m_batching);
+        info = &fresh;
+    }
+    if (info->gone) {
+        m_pool.registry().destroyed(xid);
+        s.snapshot.erase(xid);
+        return failure(ax::Error::invalidElement);
+    }
+    if (!fieldsOk(*info, fields))
+        return failure(ax::Error::cannotComplete);
+
+    const x11::Connection& c = *s.connection;
+    if (attribute == ax::subrole)
+        return success(subroleOf(*info, c));
+    if (attribute == ax::minimized)
+        return success(info->hasState(c.atom(Atom::_NET_WM_STATE_HIDDEN)) || info->wmState == 3);
+    if (attribute == ax::fullScreen)
+        return success(info->hasState(c.atom(Atom::_NET_WM_STATE_FULLSCREEN)));
+    if (attribute == ax::identifier)
+        return info->role ? success(*info->role) : failure(ax::Error::noValue);
+    if (attribute == ax::title)
+        return info->title ? success(*info->title) : failure(ax::Error::noValue);
+
+    const x11::PixelRect frame = info->frame();
+    if (attribute == ax::size)
+        return success(ax::Value{ax::Size{double(frame.width), double(frame.height)}});
+    const auto primary = primaryRect(s, deadline);
+    if (!primary)
+        return failure(ax::Error::cannotComplete);
+    return success(ax::Value{ax::Point{double(frame.x - primary->x), double(frame.y - primary->y)}});
+}
+
+ax::Error X11Accessibility::setAttribute(const Element& element, const QString& attribute,
+                                         const ax::Value& value) {
+    if (element.kind != Element::Kind::window)
+        return ax::Error::illegalArgument;
+    ThreadState& s = state();
+    if (!s.connection->isUp())
+        return ax::Error::cannotComplete;
+    if (attribute == ax::position) {
+        if (const auto* point = std::get_if<ax::Point>(&value.data))
+            return moveWindow(s, element, *point, std::nullopt);
+    } else if (attribute == ax::size) {
+        if (const auto* size = std::get_if<ax::Size>(&value.data))
+            return moveWindow(s, element, std::nullopt, *size);
+    } else {
+        return ax::Error::attributeUnsupported;
+    }
+    return ax::Error::illegalArgument;
+}
+
+ax::Error X11Accessibility::moveWindow(ThreadState& s, const Element& window,
+                                       std::optional<ax::Point> position, std::optional<ax::Size> size) {
+    const auto xid = static_cast<xcb_window_t>(window.key);
+    if (!m_pool.registry().isCurrent(xid, window.lifetime))
+        return ax::Error::invalidElement;
+    x11::Connection& c = *s.connection;
+    s.snapshot.erase(xid); // whatever we knew of its geometry is about to be wrong
+
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(window));
+    auto info = x11::WindowInfo::of(xid);
+    x11::fetchWindows(c, {&info}, x11::Field::kind | x11::Field::geometry, deadline);
+    const auto primary = primaryRect(s, deadline);
+    if (info.gone) {
+        m_pool.registry().destroyed(xid);
+        return ax::Error::invalidElement;
+    }
+    if (!info.kindOk || !info.geometryOk || !primary)
+        return ax::Error::cannotComplete;
+
+    const x11::PixelRect current = info.frame();
+    x11::PixelRect target = current;
+    if (position) {
+        if (!std::isfinite(position->x) || !std::isfinite(position->y))
+            return ax::Error::illegalArgument;
+        target.x = int(std::lround(position->x)) + primary->x;
+        target.y = int(std::lround(position->y)) + primary->y;
+    }
+    if (size) {
+        if (!std::isfinite(size->width) || !std::isfinite(size->height) || size->width < 1 ||
+            size->height < 1)
+            return ax::Error::illegalArgument;
+        target.width = int(std::lround(size->width));
+        target.height = int(std::lround(size->height));
+    }
+    // Position, size, position again: a request that changes nothing costs only the read above.
+    if (target == current)
+        return ax::Error::success;
+
+    if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
+        info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
+        constexpr quint32 remove = 0;
+        sendToRoot(c, xid, c.atom(Atom::_NET_WM_STATE),
+                   {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                    c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
+    }
+    if (s.watched.insert(xid).second) {
+        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c.raw(), xid, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
+    // inside, so the frame extents and the client's own border come off.
+    const auto& e = info.extents;
+    constexpr quint32 northWest = 1;
+    constexpr quint32 fromPager = 2u << 12;
+    quint32 flags = northWest | fromPager;
+    if (position)
+        flags |= (1u << 8) | (1u << 9);
+    if (size)
+        flags |= (1u << 10) | (1u << 11);
+    const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
+    const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
+    sendToRoot(c, xid, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
+               {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
+    c.flush();
+
+    // The window manager may still be applying the move; wait for its ConfigureNotify before reading back.
+    awaitGeometry(s, xid, target, position.has_value(), x11::deadlineAfter(m_settleTimeout));
+    return ax::Error::success;
+}
+
+void X11Accessibility::awaitGeometry(ThreadState& s, xcb_window_t window, const x11::PixelRect& target,
+                                     bool position, x11::Deadline end) {
+    x11::Connection& c = *s.connection;
+    std::optional<x11::Clock::time_point> quietAt;
+    for (;;) {
+        bool configured = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_CONFIGURE_NOTIFY &&
+                reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == window)
+                configured = true;
+            if (type == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window) {
+                std::free(event);
+                m_pool.registry().destroyed(window);
+                return;
+            }
+            std::free(event);
+        }
+        if (configured) {
+            auto info = x11::WindowInfo::of(window);
+            x11::fetchWindows(c, {&info}, x11::Field::geometry, end);
+            if (info.gone || !info.geometryOk)
+                return;
+            const x11::PixelRect now = info.frame();
+            const bool placed = position ? (now.x == target.x && now.y == target.y)
+                                         : (now.width == target.width && now.height == target.height);
+            if (placed)
+                return;
+            quietAt = x11::Clock::now() + settleQuiet;
+            continue; // the read may have queued more events
+        }
+        // Once the window manager has answered and gone quiet, the window is where it will stay.
+        const x11::Deadline wake = quietAt ? std::min(end, *quietAt) : end;
+        if (x11::Clock::now() >= wake || !c.waitReadable(wake))
+            return;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/x11/X11Windows.h"
+
+#include <QHash>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+// Other applications' windows through EWMH and ICCCM properties. Applications are process keys,
+// windows X ids with their lifetime. Reading an application's "AXWindows" fetches every property the
+// per-window reads ask for in one batch; those reads answer from that snapshot.
+class X11Accessibility : public Accessibility {
+public:
+    explicit X11Accessibility(x11::ConnectionPool& pool);
+
+    bool isProcessTrusted() override;
+    void requestTrust() override;
+    void setGlobalMessagingTimeout(float seconds) override;
+    void setMessagingTimeout(const Element& element, float seconds) override;
+    Element applicationElement(qint32 pid) override;
+    ax::Reply copyAttribute(const Element& element, const QString& attribute) override;
+    ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) override;
+
+    // Off: every attribute read sends its own requests, one at a time (the benchmark's baseline).
+    void setBatching(bool on) { m_batching = on; }
+    // The longest wait for the window manager to apply a move.
+    void setMoveSettleTimeout(double seconds) { m_settleTimeout = seconds; }
+
+private:
+    struct Entry {
+        x11::WindowInfo info;
+        x11::Clock::time_point fetched;
+    };
+    struct ThreadState {
+        x11::Connection* connection = nullptr;
+        std::unordered_map<xcb_window_t, Entry> snapshot;
+        std::unordered_map<xcb_window_t, x11::WindowInfo> identities; // pid and leader never change
+        std::unordered_set<xcb_window_t> watched;                     // StructureNotify selected
+        std::optional<x11::PixelRect> primary;
+        x11::Clock::time_point primaryFetched;
+    };
+
+    ThreadState& state();
+    double timeoutFor(const Element& element) const;
+    std::optional<x11::PixelRect> primaryRect(ThreadState& s, x11::Deadline deadline);
+    ax::Reply windowsOf(ThreadState& s, const Element& app);
+    ax::Reply focusedWindowOf(ThreadState& s, const Element& app);
+    ax::Reply windowAttribute(ThreadState& s, const Element& window, const QString& attribute);
+    ax::Error moveWindow(ThreadState& s, const Element& window, std::optional<ax::Point> position,
+                         std::optional<ax::Size> size);
+    void awaitGeometry(ThreadState& s, xcb_window_t window, const x11::PixelRect& target, bool position,
+                       x11::Deadline end);
+    Element windowElement(xcb_window_t window);
+
+    x11::ConnectionPool& m_pool;
+    bool m_batching = true;
+    double m_settleTimeout = 0.25;
+
+    mutable std::mutex m_mutex; // guards the timeouts and the thread map
+    double m_globalTimeout = 0.35;
+    QHash<Element, double> m_timeouts;
+    std::map<std::thread::id, std::unique_ptr<ThreadState>> m_states;
+};

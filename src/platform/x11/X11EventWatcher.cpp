@@ -1,0 +1,181 @@
+#include "platform/x11/X11EventWatcher.h"
+
+#include <xcb/dpms.h>
+#include <xcb/randr.h>
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QSocketNotifier>
+
+X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens,
+                                 Notifications& notifications, x11::WindowRegistry* registry, QObject* parent)
+    : QObject(parent)
+    , m_connection(std::make_unique<x11::Connection>(displayName))
+    , m_screens(screens)
+    , m_notifications(notifications)
+    , m_registry(registry) {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(50);
+    connect(&m_settle, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
+    m_dpmsTimer.setInterval(1000);
+    connect(&m_dpmsTimer, &QTimer::timeout, this, &X11EventWatcher::pollDpms);
+
+    x11::Connection& c = *m_connection;
+    if (!c.isUp())
+        return;
+    const quint32 rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c.raw(), c.root(), XCB_CW_EVENT_MASK, &rootMask);
+    if (const auto* randr = xcb_get_extension_data(c.raw(), &xcb_randr_id); randr && randr->present) {
+        xcb_randr_select_input(c.raw(), c.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
+    }
+    if (const auto* dpms = xcb_get_extension_data(c.raw(), &xcb_dpms_id); dpms && dpms->present)
+        m_hasDpms = true;
+    c.flush();
+
+    refreshClients();
+    m_signature = screenSignature();
+    pollDpms();
+
+    m_notifier = new QSocketNotifier(c.fd(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11EventWatcher::readEvents);
+    if (m_hasDpms)
+        m_dpmsTimer.start();
+    readEvents(); // replies above may have queued events already
+}
+
+X11EventWatcher::~X11EventWatcher() = default;
+
+bool X11EventWatcher::isRunning() const {
+    return m_connection->isUp();
+}
+
+void X11EventWatcher::readEvents() {
+    x11::Connection& c = *m_connection;
+    if (!c.isUp()) {
+        if (m_notifier)
+            m_notifier->setEnabled(false); // a dead socket would otherwise fire for ever
+        m_dpmsTimer.stop();
+        return;
+    }
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
+        handle(event);
+        std::free(event);
+    }
+}
+
+void X11EventWatcher::handle(const xcb_generic_event_t* event) {
+    x11::Connection& c = *m_connection;
+    const int type = event->response_type & 0x7f;
+    if (type == 0)
+        return; // an error for a window that went away between our requests
+    const quint8 randrBase = c.randrEventBase();
+    if (randrBase &&
+        (type == randrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrBase + XCB_RANDR_NOTIFY)) {
+        m_settle.start();
+        return;
+    }
+    switch (type) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window == c.root() && e->atom == c.atom(x11::Atom::_NET_CLIENT_LIST)) {
+            refreshClients();
+        } else if (m_docks.contains(e->window) && (e->atom == c.atom(x11::Atom::_NET_WM_STRUT) ||
+                                                   e->atom == c.atom(x11::Atom::_NET_WM_STRUT_PARTIAL))) {
+            m_settle.start();
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (m_registry && m_clients.contains(e->window))
+            m_registry->destroyed(e->window);
+        m_clients.erase(e->window);
+        if (m_docks.erase(e->window))
+            m_settle.start();
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == c.root())
+            m_settle.start();
+        break;
+    default:
+        break;
+    }
+}
+
+void X11EventWatcher::refreshClients() {
+    x11::Connection& c = *m_connection;
+    const x11::Deadline deadline = x11::deadlineAfter(0.35);
+    x11::Pending request = x11::requestClientList(c);
+    const auto clients = x11::takeWindowList(request, deadline);
+    if (!clients)
+        return;
+    if (m_registry)
+        m_registry->listed(*clients);
+
+    std::unordered_set<xcb_window_t> now(clients->begin(), clients->end());
+    std::vector<x11::Pending> typeRequests;
+    std::vector<xcb_window_t> fresh;
+    for (xcb_window_t w : *clients) {
+        if (m_clients.contains(w))
+            continue;
+        fresh.push_back(w);
+        typeRequests.push_back(c.getProperty(w, c.atom(x11::Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64));
+    }
+    bool docksChanged = std::erase_if(m_docks, [&now](xcb_window_t w) { return !now.contains(w); }) > 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        auto reply = typeRequests[i].take<xcb_get_property_reply_t>(deadline);
+        const auto types = x11::cardinals(reply.get());
+        const bool dock =
+            std::find(types.begin(), types.end(), c.atom(x11::Atom::_NET_WM_WINDOW_TYPE_DOCK)) != types.end();
+        // Destruction ends a window's lifetime even when it never leaves the list we last read.
+        const quint32 mask =
+            XCB_EVENT_MASK_STRUCTURE_NOTIFY | (dock ? quint32(XCB_EVENT_MASK_PROPERTY_CHANGE) : 0u);
+        xcb_change_window_attributes(c.raw(), fresh[i], XCB_CW_EVENT_MASK, &mask);
+        if (dock) {
+            m_docks.insert(fresh[i]);
+            docksChanged = true;
+        }
+    }
+    c.flush();
+    m_clients = std::move(now);
+    if (docksChanged)
+        m_settle.start();
+}
+
+QByteArray X11EventWatcher::screenSignature() {
+    QByteArray signature;
+    QDataStream out(&signature, QIODevice::WriteOnly);
+    for (const Screen& s : m_screens.screens()) {
+        out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
+            << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
+    }
+    return signature;
+}
+
+void X11EventWatcher::compareScreens() {
+    QByteArray signature = screenSignature();
+    if (signature == m_signature)
+        return;
+    m_signature = std::move(signature);
+    emit m_notifications.screenParametersChanged();
+}
+
+void X11EventWatcher::pollDpms() {
+    x11::Connection& c = *m_connection;
+    if (!m_hasDpms || !c.isUp())
+        return;
+    auto reply = c.pending(xcb_dpms_info(c.raw())).take<xcb_dpms_info_reply_t>(x11::deadlineAfter(0.35));
+    if (!reply)
+        return;
+    const bool on = !reply->state || reply->power_level == XCB_DPMS_DPMS_MODE_ON;
+    const bool wasOn = m_screensOn.value_or(true);
+    m_screensOn = on;
+    if (wasOn && !on)
+        emit m_notifications.screensDidSleep();
+    else if (!wasOn && on)
+        emit m_notifications.screensDidWake();
+}

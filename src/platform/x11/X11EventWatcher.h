@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Notifications.h"
+#include "platform/Screens.h"
+#include "platform/x11/X11Windows.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+class QSocketNotifier;
+
+// Follows the X server on the main thread: monitor changes and panel struts become
+// screenParametersChanged, the DPMS state screensDidSleep and screensDidWake. It has its own
+// connection, so the events it selects never reach the connections that read and move windows.
+class X11EventWatcher : public QObject {
+    Q_OBJECT
+public:
+    // `screens` answers what the screens look like now; a change is reported only when that answer
+    // differs from the one reported before, so a burst of events makes one notification.
+    X11EventWatcher(const QByteArray& displayName, Screens& screens, Notifications& notifications,
+                    x11::WindowRegistry* registry = nullptr, QObject* parent = nullptr);
+    ~X11EventWatcher() override;
+
+    bool isRunning() const;
+    // How long events are gathered before the screens are compared.
+    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
+
+private:
+    void readEvents();
+    void handle(const xcb_generic_event_t* event);
+    void refreshClients();
+    void compareScreens();
+    void pollDpms();
+    QByteArray screenSignature();
+
+    std::unique_ptr<x11::Connection> m_connection;
+    Screens& m_screens;
+    Notifications& m_notifications;
+    x11::WindowRegistry* m_registry;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_settle;
+    QTimer m_dpmsTimer;
+    QByteArray m_signature;
+    std::optional<bool> m_screensOn;
+    bool m_hasDpms = false;
+    std::unordered_set<xcb_window_t> m_clients;
+    std::unordered_set<xcb_window_t> m_docks;
+};

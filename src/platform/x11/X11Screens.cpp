@@ -1,0 +1,140 @@
+#include "platform/x11/X11Screens.h"
+
+#include "platform/x11/Edid.h"
+
+namespace {
+
+struct OutputFacts {
+    x11::Pending info;
+    x11::Pending edid;
+};
+
+OutputFacts requestOutput(x11::Connection& c, xcb_randr_output_t output) {
+    OutputFacts facts;
+    facts.info = c.pending(xcb_randr_get_output_info(c.raw(), output, XCB_CURRENT_TIME));
+    if (c.atom(x11::Atom::EDID) != XCB_ATOM_NONE)
+        facts.edid = c.pending(xcb_randr_get_output_property(c.raw(), output, c.atom(x11::Atom::EDID),
+                                                             XCB_GET_PROPERTY_TYPE_ANY, 0, 128, 0, 0));
+    return facts;
+}
+
+struct OutputIdentity {
+    QString connector;
+    std::optional<EdidInfo> edid;
+};
+
+std::optional<OutputIdentity> takeOutput(OutputFacts& facts, x11::Deadline deadline) {
+    auto info = facts.info.take<xcb_randr_get_output_info_reply_t>(deadline);
+    if (!info)
+        return std::nullopt;
+    OutputIdentity identity;
+    identity.connector =
+        QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                          xcb_randr_get_output_info_name_length(info.get()));
+    if (facts.edid.isValid()) {
+        auto edid = facts.edid.take<xcb_randr_get_output_property_reply_t>(deadline);
+        if (edid && edid->format == 8) {
+            const auto* data = xcb_randr_get_output_property_data(edid.get());
+            const int length = xcb_randr_get_output_property_data_length(edid.get());
+            identity.edid = parseEdid(QByteArray(reinterpret_cast<const char*>(data), length));
+        }
+    }
+    return identity;
+}
+
+} // namespace
+
+X11Screens::X11Screens(x11::ConnectionPool& pool)
+    : m_pool(pool) {}
+
+Rect X11Screens::toScreenSpace(const x11::PixelRect& r, const x11::PixelRect& primary) {
+    return Rect{double(r.x - primary.x), double((primary.y + primary.height) - (r.y + r.height)),
+                double(r.width), double(r.height)};
+}
+
+QList<Screen> X11Screens::screens() {
+    x11::Connection& c = m_pool.connection();
+    if (!c.isUp())
+        return {};
+    const x11::Deadline deadline = x11::deadlineAfter(m_timeout);
+
+    x11::Pending monitorsRequest = x11::requestMonitors(c);
+    x11::Pending rootRequest = c.pending(xcb_get_geometry(c.raw(), c.root()));
+    x11::Pending clientsRequest = x11::requestClientList(c);
+    const auto monitors = x11::takeMonitors(monitorsRequest, deadline);
+    auto rootGeometry = rootRequest.take<xcb_get_geometry_reply_t>(deadline);
+    const auto clients = x11::takeWindowList(clientsRequest, deadline);
+    if (!monitors || monitors->empty() || !rootGeometry)
+        return {};
+    const int rootWidth = rootGeometry->width;
+    const int rootHeight = rootGeometry->height;
+
+    // Second round: every monitor's output and every client's type, together.
+    std::vector<OutputFacts> outputs;
+    for (const auto& monitor : *monitors)
+        outputs.push_back(monitor.outputs.empty() ? OutputFacts{}
+                                                  : requestOutput(c, monitor.outputs.front()));
+    std::vector<x11::WindowInfo> windows;
+    for (xcb_window_t w : clients.value_or(std::vector<xcb_window_t>{}))
+        windows.push_back(x11::WindowInfo::of(w));
+    std::vector<x11::Pending> typeRequests;
+    for (const auto& w : windows)
+        typeRequests.push_back(
+            c.getProperty(w.window, c.atom(x11::Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64));
+
+    std::vector<std::optional<OutputIdentity>> identities;
+    for (auto& facts : outputs)
+        identities.push_back(facts.info.isValid() ? takeOutput(facts, deadline) : std::nullopt);
+
+    // Third round: the struts of the docks.
+    const xcb_atom_t dock = c.atom(x11::Atom::_NET_WM_WINDOW_TYPE_DOCK);
+    std::vector<std::pair<x11::Pending, x11::Pending>> strutRequests;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto reply = typeRequests[i].take<xcb_get_property_reply_t>(deadline);
+        const auto types = x11::cardinals(reply.get());
+        if (std::find(types.begin(), types.end(), dock) == types.end())
+            continue;
+        strutRequests.emplace_back(
+            c.getProperty(windows[i].window, c.atom(x11::Atom::_NET_WM_STRUT_PARTIAL), XCB_ATOM_CARDINAL, 12),
+            c.getProperty(windows[i].window, c.atom(x11::Atom::_NET_WM_STRUT), XCB_ATOM_CARDINAL, 4));
+    }
+    std::vector<x11::Strut> struts;
+    for (auto& [partialRequest, plainRequest] : strutRequests) {
+        auto partial = partialRequest.take<xcb_get_property_reply_t>(deadline);
+        auto plain = plainRequest.take<xcb_get_property_reply_t>(deadline);
+        if (auto s = x11::Strut::fromPartial(x11::cardinals(partial.get())))
+            struts.push_back(*s);
+        else if (auto p = x11::Strut::fromPlain(x11::cardinals(plain.get()), rootWidth, rootHeight))
+            struts.push_back(*p);
+    }
+
+    const x11::PixelRect primary = monitors->front().rect;
+    QList<Screen> result;
+    for (size_t i = 0; i < monitors->size(); ++i) {
+        const auto& monitor = (*monitors)[i];
+        Screen screen;
+        if (!monitor.outputs.empty())
+            screen.screenNumber = QVariant::fromValue(quint32(monitor.outputs.front()));
+        if (const auto& identity = identities[i]) {
+            screen.localizedName = identity->edid && !identity->edid->monitorName.isEmpty()
+                                       ? identity->edid->monitorName
+                                       : identity->connector;
+        }
+        screen.frame = toScreenSpace(monitor.rect, primary);
+        screen.visibleFrame =
+            toScreenSpace(x11::workArea(monitor.rect, struts, rootWidth, rootHeight), primary);
+        result.append(screen);
+    }
+    return result;
+}
+
+std::optional<QString> X11Screens::displayUuid(quint32 displayNumber) {
+    x11::Connection& c = m_pool.connection();
+    if (!c.isUp() || displayNumber == 0)
+        return std::nullopt;
+    OutputFacts facts = requestOutput(c, displayNumber);
+    const auto identity = takeOutput(facts, x11::deadlineAfter(m_timeout));
+    if (!identity || identity->connector.isEmpty())
+        return std::nullopt;
+    return ::displayUuid(identity->edid, identity->connector);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Screens.h"
+#include "platform/x11/X11Windows.h"
+
+// Screens from RandR 1.5 monitors; ids and names from the EDID of each monitor's first output.
+class X11Screens : public Screens {
+public:
+    explicit X11Screens(x11::ConnectionPool& pool);
+
+    QList<Screen> screens() override;
+    std::optional<QString> displayUuid(quint32 displayNumber) override;
+
+    void setTimeout(double seconds) { m_timeout = seconds; }
+
+    // A rectangle in root coordinates in the y-up screen space whose origin is the primary's
+    // bottom-left corner.
+    static Rect toScreenSpace(const x11::PixelRect& r, const x11::PixelRect& primary);
+
+private:
+    x11::ConnectionPool& m_pool;
+    double m_timeout = 0.35;
+};

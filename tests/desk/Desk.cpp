@@ -1,0 +1,504 @@
+#include "Desk.h"
+
+#include "platform/x11/X11Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef QUILLAMORE_DESK_CLIENT
+#define QUILLAMORE_DESK_CLIENT "desk_client"
+#endif
+
+extern char** environ;
+
+namespace desk {
+
+namespace {
+
+Desk* currentDesk = nullptr;
+
+const char* xorgConfig = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 4000 2000
+    EndSubSection
+EndSection
+)";
+
+const char* tint2Config = R"(panel_items = T
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 0 0 0
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = primary
+panel_dock = 0
+strut_policy = follow_size
+autohide = 0
+wm_menu = 0
+taskbar_mode = single_desktop
+)";
+
+const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>%1</type>
+  <listen>unix:path=%2</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+)";
+
+// cvt-style timings, named so they never clash with the driver's own modes.
+struct Mode {
+    const char* size;
+    QStringList timings;
+};
+const Mode modes[] = {
+    {"1440x900", {"106.50", "1440", "1528", "1672", "1904", "900", "903", "909", "934", "-hsync", "+vsync"}},
+    {"1920x1080",
+     {"173.00", "1920", "2048", "2248", "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"}},
+    {"1280x1024",
+     {"109.00", "1280", "1368", "1496", "1712", "1024", "1027", "1034", "1063", "-hsync", "+vsync"}},
+};
+const char* deskOutputs[] = {"DUMMY0", "DUMMY1", "DUMMY2", "DUMMY3"};
+
+QString modeName(const QString& size) {
+    return QStringLiteral("desk") + size;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Reads one line from fd, waiting at most timeoutMs.
+QByteArray readLine(int fd, int timeoutMs) {
+    QByteArray line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {};
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(left.count())) <= 0)
+            continue;
+        char ch = 0;
+        const ssize_t n = ::read(fd, &ch, 1);
+        if (n <= 0)
+            return {};
+        if (ch == '\n')
+            return line;
+        line.append(ch);
+    }
+}
+
+struct Spawned {
+    pid_t pid = -1;
+    int output = -1; // read end of the child's fd 3 (or stdout), when asked for
+    int input = -1;  // write end of the child's stdin, when asked for
+};
+
+enum class Pipe { none, fd3, stdoutAndInput };
+
+// fork + exec in a new process group that dies with us; everything the child needs is built before fork.
+Spawned spawnProcess(const QStringList& command, const QString& logPath, Pipe pipeKind) {
+    std::vector<QByteArray> args;
+    for (const QString& a : command)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray log = logPath.toLocal8Bit();
+
+    int out[2] = {-1, -1};
+    int in[2] = {-1, -1};
+    if (pipeKind != Pipe::none && ::pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    if (pipeKind == Pipe::stdoutAndInput && ::pipe2(in, O_CLOEXEC) != 0)
+        return {};
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int nullFd = ::open("/dev/null", O_RDONLY);
+        ::dup2(pipeKind == Pipe::stdoutAndInput ? in[0] : nullFd, 0);
+        ::dup2(pipeKind == Pipe::stdoutAndInput ? out[1] : logFd, 1);
+        ::dup2(logFd, 2);
+        if (pipeKind == Pipe::fd3)
+            ::dup2(out[1], 3);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    Spawned result;
+    result.pid = pid;
+    if (pipeKind != Pipe::none) {
+        ::close(out[1]);
+        result.output = out[0];
+    }
+    if (pipeKind == Pipe::stdoutAndInput) {
+        ::close(in[0]);
+        result.input = in[1];
+    }
+    return result;
+}
+
+void endGroup(pid_t pid) {
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        QThread::msleep(10);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+Client::Client(pid_t pid, int input, std::vector<quint32> windows)
+    : m_pid(pid)
+    , m_input(input)
+    , m_windows(std::move(windows)) {}
+
+Client::~Client() {
+    kill();
+}
+
+void Client::kill() {
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
+    endGroup(m_pid);
+    m_pid = 0;
+}
+
+Desk::Desk() = default;
+
+Desk::~Desk() {
+    stop();
+}
+
+Desk* Desk::current() {
+    return currentDesk;
+}
+
+void Desk::setCurrent(Desk* desk) {
+    currentDesk = desk;
+}
+
+pid_t Desk::spawn(const QStringList& command, const QString& logName) {
+    const Spawned s = spawnProcess(command, m_dir + u'/' + logName, Pipe::none);
+    if (s.pid > 0)
+        m_processes.push_back(s.pid);
+    return s.pid;
+}
+
+int Desk::run(const QStringList& command, int timeoutMs) {
+    const Spawned s = spawnProcess(command, m_dir + QStringLiteral("/commands.log"), Pipe::none);
+    if (s.pid <= 0)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (::waitpid(s.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            endGroup(s.pid);
+            return -1;
+        }
+        QThread::msleep(2);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Desk::start(const Options& options) {
+    if (isRunning())
+        return true;
+    char pattern[] = "/tmp/quillamore-desk-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    m_dir = QString::fromLocal8Bit(pattern);
+    if (!startXorg())
+        return false;
+    ::setenv("DISPLAY", m_display.constData(), 1);
+
+    for (const Mode& mode : modes) {
+        if (run(QStringList{QStringLiteral("xrandr"), QStringLiteral("--newmode"),
+                            modeName(QString::fromLatin1(mode.size))} +
+                mode.timings) != 0) {
+            m_error = QStringLiteral("xrandr --newmode failed");
+            return false;
+        }
+        for (const char* output : deskOutputs)
+            run({QStringLiteral("xrandr"), QStringLiteral("--addmode"), QString::fromLatin1(output),
+                 modeName(QString::fromLatin1(mode.size))});
+    }
+    if (!resetMonitors()) {
+        m_error = QStringLiteral("the desk monitors did not come up");
+        return false;
+    }
+
+    if (options.windowManager) {
+        const QString rc = m_dir + QStringLiteral("/openbox-rc.xml");
+        QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), rc);
+        QStringList command{QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
+                            QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("openbox"),
+                            QStringLiteral("--sm-disable")};
+        if (QFile::exists(rc))
+            command << QStringLiteral("--config-file") << rc;
+        spawn(command, QStringLiteral("openbox.log"));
+        if (!waitUntil([this] { return windowManagerRunning(); }, 10000)) {
+            m_error = QStringLiteral("openbox did not start");
+            return false;
+        }
+    }
+    if (options.panel) {
+        const QString rc = m_dir + QStringLiteral("/tint2rc");
+        writeFile(rc, tint2Config);
+        spawn({QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
+               QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("tint2"), QStringLiteral("-c"), rc},
+              QStringLiteral("tint2.log"));
+        if (!waitUntil([this] { return panelReserved(); }, 10000)) {
+            m_error = QStringLiteral("tint2 reserved no space");
+            return false;
+        }
+    }
+    if (options.buses) {
+        if (!startBus(QStringLiteral("session"), m_sessionBus) ||
+            !startBus(QStringLiteral("system"), m_systemBus))
+            return false;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_sessionBus.toLocal8Bit().constData(), 1);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit().constData(), 1);
+    }
+    return true;
+}
+
+bool Desk::startXorg() {
+    const QString config = m_dir + QStringLiteral("/xorg.conf");
+    writeFile(config, xorgConfig);
+    QDir().mkpath(m_dir + QStringLiteral("/xorg.conf.d"));
+    const Spawned s =
+        spawnProcess({QStringLiteral("Xorg"), QStringLiteral("-config"), config, QStringLiteral("-configdir"),
+                      m_dir + QStringLiteral("/xorg.conf.d"), QStringLiteral("-noreset"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-logfile"),
+                      m_dir + QStringLiteral("/Xorg.log"), QStringLiteral("-displayfd"), QStringLiteral("3")},
+                     m_dir + QStringLiteral("/Xorg.out"), Pipe::fd3);
+    if (s.pid <= 0) {
+        m_error = QStringLiteral("could not start Xorg");
+        return false;
+    }
+    m_xorg = s.pid;
+    m_processes.push_back(s.pid);
+    const QByteArray number = readLine(s.output, 15000).trimmed();
+    ::close(s.output);
+    if (number.isEmpty()) {
+        m_error = QStringLiteral("Xorg did not come up; see ") + m_dir + QStringLiteral("/Xorg.out");
+        return false;
+    }
+    m_display = ':' + number;
+    return true;
+}
+
+bool Desk::startBus(const QString& type, QString& address) {
+    const QString socket = m_dir + u'/' + type + QStringLiteral("_bus");
+    const QString config = m_dir + u'/' + type + QStringLiteral("-bus.conf");
+    writeFile(config, QString::fromLatin1(busConfig).arg(type, socket).toUtf8());
+    const Spawned s = spawnProcess({QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
+                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=3")},
+                                   m_dir + u'/' + type + QStringLiteral("-bus.log"), Pipe::fd3);
+    if (s.pid <= 0) {
+        m_error = QStringLiteral("could not start dbus-daemon");
+        return false;
+    }
+    m_processes.push_back(s.pid);
+    address = QString::fromLocal8Bit(readLine(s.output, 10000).trimmed());
+    ::close(s.output);
+    if (address.isEmpty()) {
+        m_error = QStringLiteral("the ") + type + QStringLiteral(" bus did not start");
+        return false;
+    }
+    return true;
+}
+
+void Desk::stop() {
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+        endGroup(*it);
+    m_processes.clear();
+    m_xorg = 0;
+    if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_DESK_KEEP"))
+        QDir(m_dir).removeRecursively();
+    m_dir.clear();
+}
+
+bool Desk::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+bool Desk::windowManagerRunning() const {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(1);
+    x11::Pending request =
+        c.getProperty(c.root(), c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
+    auto reply = request.take<xcb_get_property_reply_t>(deadline);
+    return !x11::cardinals(reply.get()).empty();
+}
+
+bool Desk::panelReserved() const {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(1);
+    x11::Pending request = x11::requestClientList(c);
+    for (xcb_window_t w : x11::takeWindowList(request, deadline).value_or(std::vector<xcb_window_t>{})) {
+        x11::Pending strut =
+            c.getProperty(w, c.atom(x11::Atom::_NET_WM_STRUT_PARTIAL), XCB_ATOM_CARDINAL, 12);
+        auto reply = strut.take<xcb_get_property_reply_t>(deadline);
+        if (x11::cardinals(reply.get()).size() == 12)
+            return true;
+    }
+    return false;
+}
+
+bool Desk::xrandr(const QStringList& arguments) {
+    return run(QStringList{QStringLiteral("xrandr")} + arguments) == 0;
+}
+
+int Desk::monitorCount() const {
+    x11::Connection c(m_display);
+    const auto monitors = x11::readMonitors(c, x11::deadlineAfter(1));
+    return monitors ? int(monitors->size()) : -1;
+}
+
+bool Desk::plug(const QString& output, const QString& mode, const QString& relation,
+                const QString& relativeTo) {
+    const int before = monitorCount();
+    if (!xrandr({QStringLiteral("--output"), output, QStringLiteral("--mode"), modeName(mode), relation,
+                 relativeTo}))
+        return false;
+    return waitUntil([&] { return monitorCount() > before; });
+}
+
+bool Desk::unplug(const QString& output) {
+    const int before = monitorCount();
+    if (!xrandr({QStringLiteral("--output"), output, QStringLiteral("--off")}))
+        return false;
+    return waitUntil([&] { return monitorCount() < before; });
+}
+
+bool Desk::setPrimary(const QString& output) {
+    return xrandr({QStringLiteral("--output"), output, QStringLiteral("--primary")});
+}
+
+bool Desk::resetMonitors() {
+    const bool ok =
+        xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--mode"),
+                modeName(QStringLiteral("1440x900")), QStringLiteral("--pos"), QStringLiteral("0x0"),
+                QStringLiteral("--primary"), QStringLiteral("--output"), QStringLiteral("DUMMY1"),
+                QStringLiteral("--mode"), modeName(QStringLiteral("1920x1080")), QStringLiteral("--pos"),
+                QStringLiteral("1440x0"), QStringLiteral("--output"), QStringLiteral("DUMMY2"),
+                QStringLiteral("--off"), QStringLiteral("--output"), QStringLiteral("DUMMY3"),
+                QStringLiteral("--off")});
+    if (!ok)
+        return false;
+    return waitUntil([this] {
+        x11::Connection c(m_display);
+        const auto monitors = x11::readMonitors(c, x11::deadlineAfter(1));
+        return monitors && monitors->size() == 2 &&
+               monitors->front().rect == x11::PixelRect{0, 0, 1440, 900} &&
+               (*monitors)[1].rect == x11::PixelRect{1440, 0, 1920, 1080};
+    });
+}
+
+std::unique_ptr<Client> Desk::startClient(const QStringList& arguments, int timeoutMs) {
+    const Spawned s = spawnProcess(QStringList{QStringLiteral(QUILLAMORE_DESK_CLIENT)} + arguments,
+                                   m_dir + QStringLiteral("/clients.log"), Pipe::stdoutAndInput);
+    if (s.pid <= 0)
+        return nullptr;
+    const QByteArray line = readLine(s.output, timeoutMs);
+    ::close(s.output);
+    std::vector<quint32> windows;
+    const QList<QByteArray> words = line.split(' ');
+    for (qsizetype i = 1; i < words.size(); ++i)
+        windows.push_back(words[i].toUInt());
+    auto client = std::make_unique<Client>(s.pid, s.input, windows);
+    if (!line.startsWith("ready"))
+        return nullptr;
+    const bool managed = waitUntil(
+        [&] {
+            x11::Connection c(m_display);
+            x11::Pending request = x11::requestClientList(c);
+            const auto deadline = x11::deadlineAfter(1);
+            const auto list = x11::takeWindowList(request, deadline).value_or(std::vector<xcb_window_t>{});
+            for (quint32 w : windows) {
+                if (std::find(list.begin(), list.end(), w) == list.end())
+                    return false;
+                x11::Pending state =
+                    c.getProperty(w, c.atom(x11::Atom::WM_STATE), XCB_GET_PROPERTY_TYPE_ANY, 2);
+                if (x11::cardinals(state.take<xcb_get_property_reply_t>(deadline).get()).empty())
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+    return managed ? std::move(client) : nullptr;
+}
+
+} // namespace desk

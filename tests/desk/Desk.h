@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The X test desk: a private Xorg (dummy driver) with two monitors, openbox, a tint2 panel along the
+// bottom of the primary monitor, and private session and system D-Bus daemons.
+//
+// The desk program starts one desk before its tests run (DeskMain.cpp) and exports into its own
+// environment DISPLAY, DBUS_SESSION_BUS_ADDRESS and DBUS_SYSTEM_BUS_ADDRESS, so X11Platform and
+// QDBusConnection::sessionBus()/systemBus() reach the desk without being told. Tests reach it with
+// Desk::current().
+//
+// Monitors after start() and resetMonitors(): DUMMY0 1440×900 at (0, 0), primary; DUMMY1 1920×1080
+// right of it at (1440, 0). The panel reserves 30 pixels along the bottom of the primary.
+//
+// Everything the desk starts is killed by stop() (and by the kernel should the test process die).
+namespace desk {
+
+// A desk_client process; killed when this object goes away.
+class Client {
+public:
+    Client(pid_t pid, int input, std::vector<quint32> windows);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The client's windows, in the order of its --open arguments.
+    const std::vector<quint32>& windows() const { return m_windows; }
+    void kill();
+
+private:
+    pid_t m_pid;
+    int m_input;
+    std::vector<quint32> m_windows;
+};
+
+class Desk {
+public:
+    struct Options {
+        bool windowManager = true;
+        bool panel = true;
+        bool buses = true;
+    };
+
+    Desk();
+    ~Desk();
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    // The desk the desk program started, or nullptr outside it.
+    static Desk* current();
+    static void setCurrent(Desk* desk);
+
+    // Starts everything and exports the environment; false (with the reason in error()) on failure.
+    bool start(const Options& options);
+    bool start() { return start(Options{}); }
+    void stop();
+    bool isRunning() const { return m_xorg > 0; }
+    QString error() const { return m_error; }
+
+    QByteArray display() const { return m_display; } // ":N"
+    QString sessionBusAddress() const { return m_sessionBus; }
+    QString systemBusAddress() const { return m_systemBus; }
+    QString tempDir() const { return m_dir; }
+
+    // Runs xrandr on the desk; true when it exited 0.
+    bool xrandr(const QStringList& arguments);
+    // Plugs an output with one of the desk's modes ("1440x900", "1920x1080", "1280x1024") placed
+    // relative to another ("--right-of", "--left-of", "--above", "--below"), and waits until the server
+    // lists the monitor.
+    bool plug(const QString& output, const QString& mode, const QString& relation, const QString& relativeTo);
+    bool unplug(const QString& output);
+    bool setPrimary(const QString& output);
+    // Back to the standard two monitors; waits until the server shows them.
+    bool resetMonitors();
+    // The number of active monitors the server reports, or -1.
+    int monitorCount() const;
+
+    // Starts tests/desk/desk_client with the arguments and waits until its windows are managed (listed in
+    // _NET_CLIENT_LIST); nullptr when that does not happen within the timeout.
+    std::unique_ptr<Client> startClient(const QStringList& arguments, int timeoutMs = 5000);
+
+    // Polls `condition` every few milliseconds until it holds or the timeout passes.
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
+
+    // Starts a long-running helper on the desk (in its own process group, killed by stop()).
+    pid_t spawn(const QStringList& command, const QString& logName);
+
+private:
+    bool startXorg();
+    bool startBus(const QString& type, QString& address);
+    bool windowManagerRunning() const;
+    bool panelReserved() const;
+    int run(const QStringList& command, int timeoutMs = 10000);
+
+    QString m_dir;
+    QByteArray m_display;
+    QString m_sessionBus;
+    QString m_systemBus;
+    QString m_error;
+    pid_t m_xorg = 0;
+    std::vector<pid_t> m_processes; // process-group leaders, in start order
+    std::vector<QByteArray> m_savedEnv;
+};
+
+} // namespace desk
