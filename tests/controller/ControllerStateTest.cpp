@@ -32,6 +32,10 @@ struct StatusCase {
     const char* status;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StatusPrecedence : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusPrecedence, FirstMatchingConditionNamesTheState) {
@@ -65,6 +69,10 @@ struct DefaultsCase {
     bool automatic;
     QMap<QString, QString> displayNames;
 };
+
+void PrintTo(const DefaultsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DefaultsReading : public testing::TestWithParam<DefaultsCase> {};
 

@@ -1,0 +1,283 @@
+#include "ControllerRig.h"
+
+#include <string>
+#include <vector>
+
+// The automatic half as sequences of system events, user moves and elapsed seconds, with what must hold
+// between them. Two windows: Draft lives on the left monitor, Shell on the right.
+
+using namespace rig;
+
+namespace {
+
+const Rect draftInitial{100, 100, 800, 600};
+const Rect shellInitial{2000, 100, 800, 600};
+// where the user put them after launch: what a checkpoint must keep
+const Rect draftHome{300, 200, 800, 600};
+const Rect shellHome{2300, 250, 800, 600};
+// where the window manager pushed them when the right monitor went away
+const Rect draftShuffled{0, 0, 800, 600};
+const Rect shellShuffled{1100, 100, 800, 600};
+// the saved layout of the left monitor alone
+const Rect draftSolo{20, 30, 900, 700};
+const Rect shellSolo{950, 300, 900, 700};
+
+struct World {
+    Rig r;
+    Element draft;
+    Element shell;
+    QByteArray fileMark;
+
+    World() {
+        draft = r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), draftInitial);
+        shell = r.addWindow(termPid, QStringLiteral("term"), QStringLiteral("Shell"), shellInitial);
+    }
+    void place(const Rect& d, const Rect& s) {
+        r.setFrame(draft, d);
+        r.setFrame(shell, s);
+    }
+    QMap<QString, Rect> live() {
+        return {{QStringLiteral("Draft"), r.frameOf(draft)}, {QStringLiteral("Shell"), r.frameOf(shell)}};
+    }
+};
+
+QMap<QString, Rect> frames(const Rect& d, const Rect& s) {
+    return {{QStringLiteral("Draft"), d}, {QStringLiteral("Shell"), s}};
+}
+
+struct Step {
+    std::string label;
+    std::function<void(World&)> run;
+};
+
+// --- setup
+Step automaticOff() {
+    return {"automatic off", [](World& w) { w.r.defaults.setValue(QStringLiteral("automatic"), false); }};
+}
+Step untrusted() {
+    return {"untrusted", [](World& w) { w.r.accessibility.setTrusted(false); }};
+}
+Step soloLayoutSaved() {
+    return {"left-only layout on file", [](World& w) {
+                Rig probe;
+                probe.plugLeftOnly();
+                const QList<Display> left = probe.displays();
+                Layout layout{w.r.clock.now(),
+                              left,
+                              {savedWindow("editor", "Draft", leftId, draftSolo),
+                               savedWindow("term", "Shell", leftId, shellSolo)}};
+                w.r.writeProfiles({{Display::key(left), Profile{QString(), layout, {}}}});
+            }};
+}
+Step homeLayoutSaved() {
+    return {"two-monitor layout on file", [](World& w) {
+                Layout layout{w.r.clock.now(),
+                              w.r.displays(),
+                              {savedWindow("editor", "Draft", leftId, draftHome),
+                               savedWindow("term", "Shell", rightId, shellHome)}};
+                w.r.writeProfiles({{w.r.key(), Profile{QString(), layout, {}}}});
+            }};
+}
+Step start() {
+    return {"start", [](World& w) { w.r.started(); }};
+}
+// Launched, the launch wait over, the user arranged the windows and a sample saw them.
+Step working() {
+    return {"working", [](World& w) {
+                w.r.started();
+                w.r.after(3);
+                w.place(draftHome, shellHome);
+                w.r.after(4);
+            }};
+}
+
+// --- events
+Step notify(const char* label, void (Notifications::*signal)()) {
+    return {label, [signal](World& w) { emit(w.r.notifications.*signal)(); }};
+}
+Step lock() {
+    return notify("lock", &Notifications::screenIsLocked);
+}
+Step unlock() {
+    return notify("unlock", &Notifications::screenIsUnlocked);
+}
+Step sleep() {
+    return notify("sleep", &Notifications::willSleep);
+}
+Step wake() {
+    return notify("wake", &Notifications::didWake);
+}
+Step sessionLocked(bool locked) {
+    return {locked ? "session reads locked" : "session reads unlocked",
+            [locked](World& w) { w.r.session.setState(locked, true); }};
+}
+Step unplug() {
+    return {"unplug right", [](World& w) {
+                w.r.plugLeftOnly();
+                emit w.r.notifications.screenParametersChanged();
+            }};
+}
+Step replug() {
+    return {"replug right", [](World& w) {
+                w.r.plugBoth();
+                emit w.r.notifications.screenParametersChanged();
+            }};
+}
+Step plugThird() {
+    return {"plug an unknown third", [](World& w) {
+                w.r.plugThird();
+                emit w.r.notifications.screenParametersChanged();
+            }};
+}
+Step dockMoved() {
+    return {"panel takes space on the left", [](World& w) {
+                w.r.screens.clear();
+                w.r.screens.addScreen(1, leftId, QStringLiteral("Left"), Rect{0, 0, 1920, 1080},
+                                      Rect{0, 40, 1920, 1040});
+                w.r.screens.addScreen(2, rightId, QStringLiteral("Right"), Rect{1920, 0, 1920, 1080},
+                                      Rect{1920, 0, 1920, 1080});
+                emit w.r.notifications.screenParametersChanged();
+            }};
+}
+Step shuffle() {
+    return {"window manager shuffles", [](World& w) { w.place(draftShuffled, shellShuffled); }};
+}
+Step trust() {
+    return {"access granted", [](World& w) { w.r.accessibility.setTrusted(true); }};
+}
+Step after(int seconds) {
+    return {"after " + std::to_string(seconds) + " s", [seconds](World& w) { w.r.after(seconds); }};
+}
+Step stop() {
+    return {"stop", [](World& w) { w.r.c().stop(); }};
+}
+Step markFile() {
+    return {"mark the file", [](World& w) { w.fileMark = w.r.fileBytes(); }};
+}
+
+// --- checks
+Step windowsAt(const char* label, const Rect& d, const Rect& s) {
+    return {std::string("windows ") + label, [d, s](World& w) { EXPECT_EQ(w.live(), frames(d, s)); }};
+}
+Step home() {
+    return windowsAt("home", draftHome, shellHome);
+}
+Step shuffled() {
+    return windowsAt("shuffled", draftShuffled, shellShuffled);
+}
+Step solo() {
+    return windowsAt("solo", draftSolo, shellSolo);
+}
+Step savedTwoMonitor(const char* label, const Rect& d, const Rect& s) {
+    return {std::string("two-monitor layout saved ") + label, [d, s](World& w) {
+                const QString key = leftId + QLatin1Char('|') + rightId;
+                const Profiles stored = w.r.storedProfiles();
+                ASSERT_TRUE(stored.contains(key));
+                EXPECT_EQ(framesByTitle(stored.value(key).layout), frames(d, s));
+                EXPECT_EQ(stored, w.r.c().profiles());
+            }};
+}
+Step savedHome() {
+    return savedTwoMonitor("home", draftHome, shellHome);
+}
+Step savedInitial() {
+    return savedTwoMonitor("initial", draftInitial, shellInitial);
+}
+Step nothingSaved() {
+    return {"nothing saved", [](World& w) {
+                EXPECT_TRUE(w.r.c().profiles().isEmpty());
+                EXPECT_TRUE(w.r.fileBytes().isEmpty());
+            }};
+}
+Step fileUnchanged() {
+    return {"file unchanged", [](World& w) { EXPECT_EQ(w.r.fileBytes(), w.fileMark); }};
+}
+Step waiting(bool expected) {
+    return {expected ? "waiting" : "not waiting",
+            [expected](World& w) { EXPECT_EQ(w.r.c().waiting(), expected); }};
+}
+Step suspended(bool expected) {
+    return {expected ? "suspended" : "not suspended",
+            [expected](World& w) { EXPECT_EQ(w.r.c().suspended(), expected); }};
+}
+Step displayCount(int expected) {
+    return {"displays " + std::to_string(expected),
+            [expected](World& w) { EXPECT_EQ(w.r.c().displays().size(), expected); }};
+}
+
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out) {
+    *out << sequence.name;
+}
+
+class Automation : public testing::TestWithParam<Sequence> {};
+
+TEST_P(Automation, FollowsTheSequence) {
+    World world;
+    const std::vector<Step>& steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + steps[i].label);
+        steps[i].run(world);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controller, Automation,
+    testing::Values(
+        Sequence{"lockThenUnlockRestoresThreeSecondsLater",
+                 {working(), lock(), suspended(true), waiting(false), savedHome(), shuffle(), after(5),
+                  shuffled(), unlock(), suspended(false), waiting(true), after(2), shuffled(), after(1),
+                  home(), waiting(false)}},
+        Sequence{"lockSleepWakeUnlockCheckpointsOnceAtTheLock",
+                 {working(), lock(), savedHome(), markFile(), shuffle(), sleep(), after(3), wake(),
+                  suspended(true), after(5), shuffled(), fileUnchanged(), unlock(), after(3), home(),
+                  savedHome()}},
+        Sequence{"unlockWhileTheSessionStillReadsLockedWaitsForTheTick",
+                 {working(), lock(), sessionLocked(true), after(2), shuffle(), unlock(), suspended(true),
+                  after(3), shuffled(), sessionLocked(false), after(1), suspended(false), waiting(true),
+                  after(2), shuffled(), after(1), home()}},
+        Sequence{"wakeWithoutSleepChangesNothing",
+                 {working(), markFile(), wake(), suspended(false), waiting(false), after(6), fileUnchanged(),
+                  savedInitial(), home()}},
+        Sequence{"unplugWaitsTheReconnectWindowThenRestoresTheRemainingSetup",
+                 {soloLayoutSaved(), working(), unplug(), savedHome(), waiting(true), shuffle(), after(24),
+                  waiting(true), shuffled(), after(1), waiting(false), solo(), savedHome()}},
+        Sequence{"unplugWithNothingSavedForTheRemainingSetupRestoresNothing",
+                 {working(), unplug(), savedHome(), shuffle(), after(25), waiting(false), shuffled()}},
+        Sequence{"replugWithinTheWindowRestoresThreeSecondsAfterTheLastChange",
+                 {working(), unplug(), shuffle(), after(10), replug(), waiting(true), after(2), shuffled(),
+                  after(1), home(), waiting(false), savedHome()}},
+        Sequence{"flappingMonitorRestoresTheSpreadLayoutNotTheShuffle",
+                 // the window manager moved the windows before the display change reached us, and a
+                 // sample saw them all on the left
+                 {working(), shuffle(), after(4), unplug(), replug(), savedHome(), after(2), shuffled(),
+                  after(1), home(), after(12), savedHome()}},
+        Sequence{"unexpectedMonitorEndsTheWaitAfterTheSettleDelay",
+                 {working(), plugThird(), waiting(true), after(2), waiting(true), after(1), waiting(false),
+                  displayCount(3), savedHome()}},
+        Sequence{"usableAreaChangeCountsAsADisplayChange",
+                 {working(), dockMoved(), savedHome(), waiting(true), after(3), waiting(false)}},
+        Sequence{"automaticOffFollowsDisplaysAndSuspensionButKeepsNothing",
+                 {automaticOff(),  start(),        waiting(false),   after(5),       lock(),
+                  suspended(true), unlock(),       suspended(false), waiting(false), unplug(),
+                  displayCount(1), waiting(false), shuffle(),        replug(),       displayCount(2),
+                  waiting(false),  after(30),      shuffled(),       stop(),         nothingSaved()}},
+        Sequence{"stopWhileMonitoringSavesTheCheckpoint", {working(), savedInitial(), stop(), savedHome()}},
+        Sequence{"stopWhileSuspendedSavesNothing",
+                 {working(), lock(), markFile(), shuffle(), stop(), fileUnchanged(), savedHome()}},
+        Sequence{"launchRestoresTheSavedLayoutAfterTheSettleDelay",
+                 {homeLayoutSaved(), start(), waiting(true), after(2),
+                  windowsAt("initial", draftInitial, shellInitial), after(1), home(), waiting(false)}},
+        Sequence{"accessGrantedLaterArmsTheWait",
+                 {homeLayoutSaved(), untrusted(), start(), after(10),
+                  windowsAt("initial", draftInitial, shellInitial), trust(), after(3),
+                  windowsAt("initial", draftInitial, shellInitial), after(1), home()}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
