@@ -15,7 +15,8 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
     , m_notifications(notifications)
     , m_registry(registry) {
     m_settle.setSingleShot(true);
-    m_settle.setInterval(50);
+    // Panels answer a monitor change by moving their struts a moment later; one report covers both.
+    m_settle.setInterval(200);
     connect(&m_settle, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
     m_dpmsTimer.setInterval(1000);
     connect(&m_dpmsTimer, &QTimer::timeout, this, &X11EventWatcher::pollDpms);

@@ -1,0 +1,153 @@
+#include "Desk.h"
+
+#include "platform/x11/X11Platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the program makes of a screen: the global top-left space.
+Rect global(const Rect& r, const Screen& primary) {
+    const double h = primary.frame.y + primary.frame.height;
+    return Rect{r.x, h - (r.y + r.height), r.width, r.height};
+}
+
+class ScreensDesk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desk = desk::Desk::current();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(desk->resetMonitors());
+        platform = std::make_unique<X11Platform>(notifications);
+        ASSERT_TRUE(platform->isConnected());
+    }
+
+    QString idOf(const Screen& s) {
+        return platform->screens().displayUuid(s.screenNumber.toUInt()).value_or(QString());
+    }
+
+    // Waits until the screen list settles on `count` screens (the panel may still be moving).
+    QList<Screen> screens(int count) {
+        QList<Screen> list;
+        desk::Desk::waitUntil([&] {
+            list = platform->screens().screens();
+            return list.size() == count;
+        });
+        return list;
+    }
+
+    desk::Desk* desk = nullptr;
+    Notifications notifications;
+    std::unique_ptr<X11Platform> platform;
+};
+
+TEST_F(ScreensDesk, FramesAndPanelReducedVisibleFrames) {
+    QList<Screen> list;
+    // tint2 follows the monitor change of the reset; wait for its strut.
+    ASSERT_TRUE(desk::Desk::waitUntil([&] {
+        list = platform->screens().screens();
+        return list.size() == 2 && list[0].visibleFrame.height == 870;
+    }));
+    EXPECT_EQ(list[0].localizedName, "DUMMY0");
+    EXPECT_EQ(list[1].localizedName, "DUMMY1");
+    EXPECT_EQ(global(list[0].frame, list[0]), (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(global(list[0].visibleFrame, list[0]), (Rect{0, 0, 1440, 870}));
+    EXPECT_EQ(global(list[1].frame, list[0]), (Rect{1440, 0, 1920, 1080}));
+    EXPECT_EQ(global(list[1].visibleFrame, list[0]), (Rect{1440, 0, 1920, 1080}));
+    // In the y-up screen space the primary sits at the origin.
+    EXPECT_EQ(list[0].frame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(list[0].visibleFrame, (Rect{0, 30, 1440, 870}));
+}
+
+TEST_F(ScreensDesk, IdsSurviveUnplugReplugAndAFreshConnection) {
+    const QList<Screen> before = screens(2);
+    ASSERT_EQ(before.size(), 2);
+    const QString primaryId = idOf(before[0]);
+    const QString secondId = idOf(before[1]);
+    ASSERT_EQ(primaryId.size(), 36);
+    EXPECT_EQ(primaryId, primaryId.toUpper());
+    EXPECT_NE(primaryId, secondId);
+
+    ASSERT_TRUE(desk->unplug("DUMMY1"));
+    const QList<Screen> alone = screens(1);
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_EQ(idOf(alone[0]), primaryId);
+
+    ASSERT_TRUE(desk->plug("DUMMY1", "1920x1080", "--right-of", "DUMMY0"));
+    const QList<Screen> again = screens(2);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(idOf(again[0]), primaryId);
+    EXPECT_EQ(idOf(again[1]), secondId);
+
+    Notifications otherNotifications;
+    X11Platform fresh(otherNotifications);
+    const QList<Screen> freshList = fresh.screens().screens();
+    ASSERT_EQ(freshList.size(), 2);
+    EXPECT_EQ(fresh.screens().displayUuid(freshList[0].screenNumber.toUInt()), primaryId);
+    EXPECT_EQ(fresh.screens().displayUuid(freshList[1].screenNumber.toUInt()), secondId);
+    EXPECT_EQ(fresh.screens().displayUuid(0xdeadbeef), std::nullopt);
+}
+
+TEST_F(ScreensDesk, PlacementRelativeToThePrimary) {
+    struct Case {
+        const char* relation;
+        Rect second; // DUMMY1's frame in the global top-left space
+    };
+    const Case cases[] = {
+        {"--above", {0, -1080, 1920, 1080}},
+        {"--left-of", {-1920, 0, 1920, 1080}},
+        {"--below", {0, 900, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relation);
+        ASSERT_TRUE(desk->xrandr({"--output", "DUMMY1", "--off"}));
+        ASSERT_TRUE(desk->xrandr({"--output", "DUMMY1", "--mode", "desk1920x1080", c.relation, "DUMMY0"}));
+        QList<Screen> list;
+        ASSERT_TRUE(desk::Desk::waitUntil([&] {
+            list = platform->screens().screens();
+            return list.size() == 2 && global(list[1].frame, list[0]) == c.second;
+        })) << (list.size() == 2 ? global(list[1].frame, list[0]).y : 0.0);
+        EXPECT_EQ(global(list[0].frame, list[0]), (Rect{0, 0, 1440, 900}));
+        EXPECT_EQ(list[0].localizedName, "DUMMY0");
+    }
+}
+
+TEST_F(ScreensDesk, MovingThePrimary) {
+    ASSERT_TRUE(desk->setPrimary("DUMMY1"));
+    QList<Screen> list;
+    ASSERT_TRUE(desk::Desk::waitUntil([&] {
+        list = platform->screens().screens();
+        return list.size() == 2 && list[0].localizedName == "DUMMY1";
+    }));
+    EXPECT_EQ(global(list[0].frame, list[0]), (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(global(list[1].frame, list[0]), (Rect{-1440, 0, 1440, 900}));
+}
+
+TEST_F(ScreensDesk, HotplugIsReportedOnce) {
+    int changes = 0;
+    QObject::connect(&notifications, &Notifications::screenParametersChanged, [&] { ++changes; });
+    const auto pump = [&](int ms, int until) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && changes < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    pump(300, 100); // whatever the reset stirred up
+    changes = 0;
+
+    ASSERT_TRUE(desk->unplug("DUMMY1"));
+    pump(3000, 1);
+    pump(500, 100); // nothing more may follow
+    EXPECT_EQ(changes, 1);
+
+    changes = 0;
+    ASSERT_TRUE(desk->plug("DUMMY1", "1920x1080", "--right-of", "DUMMY0"));
+    pump(3000, 1);
+    pump(500, 100);
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
