@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace names {
 
 QString trimmed(const QString& name) {
@@ -11,28 +13,63 @@ QString trimmed(const QString& name) {
     return name.trimmed();
 }
 
-qsizetype characters(const QString& text) {
+namespace {
+
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// The regional indicator that starts at `at`, or 0.
+char32_t regionalIndicatorAt(const QString& text, qsizetype at) {
+    if (at < 0 || at + 1 >= text.size() || !text[at].isHighSurrogate() || !text[at + 1].isLowSurrogate())
+        return 0;
+    const char32_t c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return isRegionalIndicator(c) ? c : 0;
+}
+
+// The ends of the user-perceived characters, in UTF-16 positions.
+QList<qsizetype> characterEnds(const QString& text) {
+    // Between two regional indicators the break depends only on how many precede it in the run: they
+    // pair up into flags. Qt 6.4 loses that count after an emoji sequence and splits flags, so those
+    // positions are decided here.
+    const auto betweenIndicators = [&](qsizetype at) {
+        return regionalIndicatorAt(text, at) && regionalIndicatorAt(text, at - 2);
+    };
+    QList<qsizetype> ends;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (!betweenIndicators(end))
+            ends.append(end);
+    }
+    for (qsizetype at = 0; at < text.size();) {
+        if (!regionalIndicatorAt(text, at)) {
+            ++at;
+            continue;
+        }
+        qsizetype run = 0;
+        for (; regionalIndicatorAt(text, at); at += 2) {
+            if (run > 0 && run % 2 == 0)
+                ends.append(at);
+            ++run;
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+} // namespace
+
+qsizetype characters(const QString& text) {
+    return characterEnds(text).size();
 }
 
 QString cut(const QString& text, qsizetype count) {
     if (count <= 0)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype end = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text;
-        end = next;
-        ++seen;
-    }
-    return text.left(end);
+    const QList<qsizetype> ends = characterEnds(text);
+    if (count >= ends.size())
+        return text;
+    return text.left(ends[count - 1]);
 }
 
 std::optional<QString> nameError(const QString& name, const QList<PinnedLayout>& pins,
