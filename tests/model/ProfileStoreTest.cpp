@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
-#include <unistd.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -221,20 +222,33 @@ TEST_F(ProfileStoreFiles, FailedWriteReportsAndLeavesTheFileAlone) {
     }
 }
 
-TEST_F(ProfileStoreFiles, ReadOnlyFolderStopsTheWriteAndKeepsTheFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
-    const QString folder = path(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
-    const ProfileStore store(folder + QStringLiteral("/profiles.json"));
-    ASSERT_EQ(store.write(sampleProfiles()), std::nullopt);
-    const QByteArray before = readAll(store.file());
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+// A full disk, as far as the writer can tell: the file-size limit stops the new contents part way. Unlike
+// permission bits, it stops root too.
+TEST_F(ProfileStoreFiles, WriteThatStopsPartWayKeepsTheOldFileByteForByte) {
+    const ProfileStore store(path(QStringLiteral("profiles.json")));
+    const QByteArray original = R"({"keep":"these bytes exactly"} and not even valid)";
+    writeAll(store.file(), original);
+    Profiles big;
+    for (int i = 0; i < 100; ++i)
+        for (const Profile& profile : sampleProfiles())
+            big.insert(QString::number(i) + profile.id(), profile);
+    ASSERT_GT(ProfileStore::encode(big).size(), 8192);
 
-    EXPECT_TRUE(store.write({}).has_value());
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto error = store.write(big);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
 
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readAll(store.file()), before);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("profiles.json"))) << error->toStdString();
+    EXPECT_EQ(readAll(store.file()), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("profiles.json")});
 }
 
 TEST(ProfileStoreFormat, StandardFileIsInTheGenericDataFolder) {
