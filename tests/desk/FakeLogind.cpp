@@ -43,15 +43,17 @@ public:
 
         if (message.path() == root && message.interface() == managerInterface) {
             if (message.member() == QStringLiteral("GetSessionByPID"))
-                reply = m_state->knowsPid
-                            ? message.createReply(QVariant::fromValue(QDBusObjectPath(FakeLogind::sessionPath)))
-                            : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
-                                                       QStringLiteral("no session"));
+                reply =
+                    m_state->knowsPid
+                        ? message.createReply(QVariant::fromValue(QDBusObjectPath(FakeLogind::sessionPath)))
+                        : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
+                                                   QStringLiteral("no session"));
             else if (message.member() == QStringLiteral("GetSession"))
-                reply = args.value(0).toString() == FakeLogind::sessionId
-                            ? message.createReply(QVariant::fromValue(QDBusObjectPath(FakeLogind::sessionPath)))
-                            : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
-                                                       QStringLiteral("no such session"));
+                reply =
+                    args.value(0).toString() == FakeLogind::sessionId
+                        ? message.createReply(QVariant::fromValue(QDBusObjectPath(FakeLogind::sessionPath)))
+                        : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
+                                                   QStringLiteral("no such session"));
         } else if ((message.path() == FakeLogind::sessionPath ||
                     (message.path() == autoPath && m_state->autoSession)) &&
                    message.interface() == propertiesInterface) {
@@ -61,7 +63,8 @@ public:
                                          {QStringLiteral("Type"), QStringLiteral("x11")}};
             if (message.member() == QStringLiteral("GetAll") && args.value(0).toString() == sessionInterface)
                 reply = message.createReply(properties);
-            else if (message.member() == QStringLiteral("Get") && args.value(0).toString() == sessionInterface &&
+            else if (message.member() == QStringLiteral("Get") &&
+                     args.value(0).toString() == sessionInterface &&
                      properties.contains(args.value(1).toString()))
                 reply = message.createReply(
                     QVariant::fromValue(QDBusVariant(properties.value(args.value(1).toString()))));
@@ -81,7 +84,8 @@ private:
 FakeLogind::FakeLogind()
     : m_mutex(std::make_shared<QMutex>())
     , m_state(std::make_shared<State>())
-    , m_connection(QDBusConnection::connectToBus(QDBusConnection::SystemBus, uniqueConnectionName("fake-logind-"))) {
+    , m_connection(
+          QDBusConnection::connectToBus(QDBusConnection::SystemBus, uniqueConnectionName("fake-logind-"))) {
     m_thread.setObjectName(QStringLiteral("fake-logind"));
     m_thread.start();
     m_object = new Object(m_mutex, m_state);
@@ -119,8 +123,8 @@ QStringList FakeLogind::calls() const {
 }
 
 void FakeLogind::announce(const QString& property, bool value, bool withValue) {
-    QDBusMessage signal = QDBusMessage::createSignal(sessionPath, propertiesInterface,
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << sessionInterface << (withValue ? QVariantMap{{property, value}} : QVariantMap{})
            << (withValue ? QStringList{} : QStringList{property});
     m_connection.send(signal);
@@ -151,14 +155,15 @@ void FakeLogind::unlock() {
 }
 
 void FakeLogind::prepareForSleep(bool start) {
-    QDBusMessage signal = QDBusMessage::createSignal(root, managerInterface, QStringLiteral("PrepareForSleep"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(root, managerInterface, QStringLiteral("PrepareForSleep"));
     signal << start;
     m_connection.send(signal);
 }
 
 FakeScreenSaver::FakeScreenSaver()
-    : m_connection(
-          QDBusConnection::connectToBus(QDBusConnection::SessionBus, uniqueConnectionName("fake-screensaver-"))) {
+    : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                 uniqueConnectionName("fake-screensaver-"))) {
     if (m_connection.isConnected())
         m_registered = m_connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 // A stand-in for systemd-logind on the desk's private system bus: the Manager with GetSessionByPID,
@@ -23,9 +24,9 @@ public:
     struct State {
         bool lockedHint = false;
         bool active = true;
-        bool knowsPid = true;         // GetSessionByPID finds the caller's session
-        bool autoSession = true;      // /session/auto answers
-        QStringList calls;            // "Interface.Member" of every call received, in order
+        bool knowsPid = true;    // GetSessionByPID finds the caller's session
+        bool autoSession = true; // /session/auto answers
+        QStringList calls;       // "Interface.Member" of every call received, in order
     };
 
     FakeLogind();
@@ -67,6 +68,7 @@ public:
     FakeScreenSaver();
     ~FakeScreenSaver();
     bool isRegistered() const { return m_registered; }
+    QDBusConnection connection() const { return m_connection; }
     void activeChanged(bool active);
 
 private:

@@ -19,6 +19,10 @@ struct ScreenCase {
     QList<Display> expected;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Screen screen(QVariant number, const QString& name, Rect frame, Rect visible) {
     return Screen{std::move(number), name, frame, visible};
 }
@@ -116,6 +120,10 @@ struct SessionCase {
     std::optional<QVariant> dictionary;
     bool inactive;
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InactiveSessionTest : public testing::TestWithParam<SessionCase> {};
 

@@ -18,6 +18,10 @@ struct CaptureCase {
     QString appName = QStringLiteral("Notes");
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CaptureTest : public testing::TestWithParam<CaptureCase> {};
 
 TEST_P(CaptureTest, RemembersTheFrontmostApplicationsFocusedWindow) {

@@ -94,6 +94,10 @@ struct WindowCase {
     QStringList unread = {}; // later checks that must not be asked once this one decided
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 ax::Reply fail(ax::Error error) {
     return ax::Reply{error, std::monostate{}};
 }
@@ -235,6 +239,10 @@ struct WindowListCase {
     bool failed;
 };
 
+void PrintTo(const WindowListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WindowListTest : public WindowAccessTest, public testing::WithParamInterface<WindowListCase> {};
 
 // An application whose list cannot be read is reported and keeps its ids; an empty list is no failure
@@ -352,6 +360,10 @@ struct MoveCase {
     Rect after;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MoveStepTest : public WindowAccessTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveStepTest, SendsPositionSizePosition) {
@@ -451,6 +463,10 @@ struct PlaceCase {
     QString message;
     bool sent; // whether any move request went out
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlaceTest : public WindowAccessTest, public testing::WithParamInterface<PlaceCase> {};
 

@@ -147,6 +147,10 @@ struct StatusCase {
     LoginItem::Status status;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AutostartStatusTest : public AutostartTest, public testing::WithParamInterface<StatusCase> {};
 
 TEST_P(AutostartStatusTest, HiddenEntriesAreOff) {
