@@ -7,6 +7,7 @@
 #include "desktop/Desktop.h"
 #include "model/ProfileStore.h"
 #include "platform/Notifications.h"
+#include "platform/ThreadWorkerQueue.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeDefaults.h"
 #include "support/FakeScreens.h"
@@ -15,11 +16,13 @@
 #include "support/ManualWorkerQueue.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -105,15 +108,22 @@ constexpr qint32 editorPid = 301;
 constexpr qint32 termPid = 302;
 constexpr qint32 mailPid = 303;
 
+enum class Worker { manual, thread };
+
 class Rig {
 public:
-    Rig() {
+    explicit Rig(Worker kind = Worker::manual) {
+        if (kind == Worker::thread)
+            threaded = std::make_unique<ThreadWorkerQueue>();
         ensureApplication();
         storePath = dir.filePath(QStringLiteral("Quillamore/profiles.json"));
         session.setState(false, true);
         plugBoth();
     }
-    ~Rig() { controller.reset(); }
+    ~Rig() {
+        controller.reset();
+        threaded.reset();
+    }
 
     Services services() {
         Services s;
@@ -125,7 +135,7 @@ public:
         s.loginItem = &loginItem;
         s.defaults = &defaults;
         s.clock = &clock;
-        s.worker = &worker;
+        s.worker = threaded ? static_cast<WorkerQueue*>(threaded.get()) : &worker;
         return s;
     }
 
@@ -178,6 +188,10 @@ public:
     // --- time and work
     // Runs the queued window work and delivers its results, until nothing is left.
     void settle() {
+        if (threaded) {
+            settleThread();
+            return;
+        }
         for (;;) {
             const int ran = worker.drain();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -185,6 +199,20 @@ public:
                 return;
         }
     }
+    // With the real worker thread: a marker queued after every job so far reports back through the main
+    // thread's event queue, behind the results of those jobs.
+    void settleThread() {
+        auto done = std::make_shared<bool>(false);
+        threaded->async([done] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [done] { *done = true; }, Qt::QueuedConnection);
+        });
+        const QDeadlineTimer deadline(10000);
+        while (!*done && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ASSERT_TRUE(*done) << "the worker did not finish its jobs";
+    }
+
     // Whole seconds of the running program: the clock moves, the tick runs, work settles.
     void after(int seconds) {
         for (int i = 0; i < seconds; ++i) {
@@ -220,6 +248,7 @@ public:
     FakeDefaults defaults;
     HookClock clock;
     ManualWorkerQueue worker;
+    std::unique_ptr<ThreadWorkerQueue> threaded;
     std::unique_ptr<Controller> controller;
 };
 
