@@ -3,6 +3,7 @@
 #include "placement/WindowMatching.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,23 +26,25 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
                           const ReadFrame& readFrame, const MoveWindow& move) {
     RestoreResult result;
     result.total = int(layout.windows.size());
+    // every live window as it stands; a record is replaced once its window has been read back
+    result.observed = live;
 
-    QHash<QUuid, SavedWindow> liveById;
-    liveById.reserve(live.size());
-    for (const SavedWindow& window : live)
-        liveById.insert(window.id, window);
+    // ids are unique in a scan; should one repeat, the later window answers for it, as in matching
+    QHash<QUuid, qsizetype> liveIndex;
+    liveIndex.reserve(live.size());
+    for (qsizetype i = 0; i < live.size(); ++i)
+        liveIndex.insert(live[i].id, i);
 
     QHash<QUuid, QUuid> pairs;
     if (!undo)
         pairs = windowMatches(layout.windows, live);
 
     // a layout may repeat an id; each live window is still handled at most once per call
-    QSet<QUuid> handled;
-    handled.reserve(layout.windows.size());
+    std::vector<bool> handled(size_t(live.size()), false);
 
     for (const SavedWindow& saved : layout.windows) {
         if (cancelled && cancelled())
-            continue; // and so every later window: the token never comes back
+            continue; // and so every later window: a stopped token stays stopped
         QUuid liveId = saved.id;
         if (!undo) {
             const auto pair = pairs.constFind(saved.id);
@@ -49,13 +52,16 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
                 continue;
             liveId = *pair;
         }
-        const auto found = liveById.find(liveId);
-        if (found == liveById.end() || found->app != saved.app || handled.contains(liveId))
+        const auto found = liveIndex.constFind(liveId);
+        if (found == liveIndex.constEnd())
+            continue;
+        const qsizetype index = *found;
+        if (live[index].app != saved.app || handled[size_t(index)])
             continue;
         const std::optional<Rect> destination = layout.destination(saved, displays);
         if (!destination)
             continue;
-        handled.insert(liveId);
+        handled[size_t(index)] = true;
         const std::optional<Rect> current = readFrame(liveId);
         if (!current)
             continue;
@@ -64,9 +70,9 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
             continue;
         }
 
-        SavedWindow before = *found;
+        SavedWindow before = live[index];
         before.frame = *current;
-        before.display = ownerId(*current, displays, found->display);
+        before.display = ownerId(*current, displays, before.display);
 
         const bool accepted = move(liveId, *destination);
         const std::optional<Rect> after = readFrame(liveId);
@@ -82,13 +88,9 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
         SavedWindow moved = before;
         moved.frame = *after;
         moved.display = ownerId(*after, displays, before.display);
-        *found = moved;
+        result.observed[index] = moved;
         if (close(*after, *destination))
             result.placedIDs.insert(saved.id);
     }
-
-    result.observed.reserve(live.size());
-    for (const SavedWindow& window : live)
-        result.observed.append(liveById.value(window.id));
     return result;
 }
