@@ -92,6 +92,9 @@ public:
     // Polls `condition` every few milliseconds until it holds or the timeout passes.
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
 
+    // Runs a command to its end (at most timeoutMs); its exit status, or -1.
+    int run(const QStringList& command, int timeoutMs = 10000);
+
     // Starts a long-running helper on the desk (in its own process group, killed by stop()).
     pid_t spawn(const QStringList& command, const QString& logName);
 
@@ -100,7 +103,6 @@ private:
     bool startBus(const QString& type, QString& address);
     bool windowManagerRunning() const;
     bool panelReserved() const;
-    int run(const QStringList& command, int timeoutMs = 10000);
 
     QString m_dir;
     QByteArray m_display;
