@@ -1,35 +1,49 @@
 #include "platform/ThreadWorkerQueue.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QThread>
 
 ThreadWorkerQueue::ThreadWorkerQueue(const QString& name)
-    : m_stopping(std::make_shared<std::atomic<bool>>(false))
-    , m_thread(new QThread)
-    , m_worker(new QObject) {
+    : m_thread(QThread::create([this] { run(); })) {
     m_thread->setObjectName(name);
-    m_worker->moveToThread(m_thread);
     m_thread->start();
 }
 
 ThreadWorkerQueue::~ThreadWorkerQueue() {
-    m_stopping->store(true);
-    m_thread->quit();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        dropped.swap(m_jobs);
+    }
+    m_thread->requestInterruption();
+    m_wake.notify_all();
     m_thread->wait();
-    // The thread has ended, so its worker can go from here; undelivered jobs go with it.
-    delete m_worker;
-    delete m_thread;
+    // The dropped jobs are destroyed here, unlocked: what they captured may queue work of its own.
 }
 
 void ThreadWorkerQueue::async(std::function<void()> job) {
-    if (!job || m_stopping->load())
+    if (!job)
         return;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [stopping = m_stopping, job = std::move(job)] {
-            if (!stopping->load())
-                job();
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void ThreadWorkerQueue::run() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
 }

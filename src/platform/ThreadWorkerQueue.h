@@ -4,16 +4,19 @@
 
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 
-class QObject;
 class QThread;
 
-// One worker object living on one thread; jobs run there one at a time, in the order they were queued.
+// One named thread that runs queued jobs one at a time, in the order they were queued. It keeps its own
+// queue rather than an event loop, so it works with or without a QCoreApplication.
 //
 // Destruction lets the job that is running finish and drops the jobs that have not started: at exit the
-// program must not wait for a backlog of window work whose results nobody will take.
+// program must not wait for a backlog of window work whose results nobody will take. A running job can
+// see the shutdown through QThread::currentThread()->isInterruptionRequested().
 class ThreadWorkerQueue final : public WorkerQueue {
 public:
     explicit ThreadWorkerQueue(const QString& name = QStringLiteral("Quillamore.window-access"));
@@ -25,7 +28,11 @@ public:
     void async(std::function<void()> job) override;
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_stopping;
-    QThread* m_thread = nullptr;
-    QObject* m_worker = nullptr;
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
 };
