@@ -82,6 +82,32 @@ X11Accessibility::ThreadState& X11Accessibility::state() {
     return *slot;
 }
 
+void X11Accessibility::takeEvents(ThreadState& s) {
+    x11::Connection& c = *s.connection;
+    if (!c.isUp())
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c.raw())) {
+        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+            forget(s, reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+        std::free(event);
+    }
+}
+
+void X11Accessibility::forget(ThreadState& s, xcb_window_t window) {
+    m_pool.registry().destroyed(window);
+    s.identities.erase(window);
+    s.snapshot.erase(window);
+    s.watched.erase(window);
+}
+
+void X11Accessibility::watch(ThreadState& s, xcb_window_t window) {
+    if (!s.watched.insert(window).second)
+        return;
+    // An X id can be given to a new window as soon as the old one is gone; its DestroyNotify tells us.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(s.connection->raw(), window, XCB_CW_EVENT_MASK, &mask);
+}
+
 double X11Accessibility::timeoutFor(const Element& element) const {
     std::lock_guard lock(m_mutex);
     return m_timeouts.value(element, m_globalTimeout);
@@ -171,14 +197,17 @@ ax::Reply X11Accessibility::copyAttribute(const Element& element, const QString&
 
 ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     x11::Connection& c = *s.connection;
-    c.discardEvents();
     const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
     x11::Pending listRequest = x11::requestClientList(c);
     x11::Pending monitorsRequest = m_batching ? x11::requestMonitors(c) : x11::Pending{};
     const auto clients = x11::takeWindowList(listRequest, deadline);
     if (!clients)
         return failure(ax::Error::cannotComplete);
+    // Every window destroyed before the list was read has its DestroyNotify queued ahead of the reply.
+    takeEvents(s);
     m_pool.registry().listed(*clients);
+    for (xcb_window_t w : *clients)
+        watch(s, w);
     if (const auto monitors = x11::takeMonitors(monitorsRequest, deadline); monitors && !monitors->empty()) {
         s.primary = monitors->front().rect;
         s.primaryFetched = x11::Clock::now();
@@ -248,6 +277,7 @@ ax::Reply X11Accessibility::focusedWindowOf(ThreadState& s, const Element& app) 
     const auto clients = x11::takeWindowList(listRequest, deadline);
     if (active.status != x11::ReplyStatus::ok || !clients)
         return failure(ax::Error::cannotComplete);
+    takeEvents(s);
     m_pool.registry().listed(*clients);
     const auto activeWindow = x11::cardinals(active.get());
     if (activeWindow.empty() || activeWindow.front() == XCB_NONE ||
@@ -283,9 +313,10 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     }
     if (!info) {
         x11::fetchWindows(*s.connection, {&fresh}, fields, deadline, m_batching);
+        takeEvents(s);
         info = &fresh;
     }
-    if (info->gone) {
+    if (info->gone || !m_pool.registry().isCurrent(xid, window.lifetime)) {
         m_pool.registry().destroyed(xid);
         s.snapshot.erase(xid);
         return failure(ax::Error::invalidElement);
@@ -378,10 +409,7 @@ ax::Error X11Accessibility::moveWindow(ThreadState& s, const Element& window,
                    {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
                     c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
     }
-    if (s.watched.insert(xid).second) {
-        const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c.raw(), xid, XCB_CW_EVENT_MASK, &mask);
-    }
+    watch(s, xid);
 
     // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
     // inside, so the frame extents and the client's own border come off.

@@ -44,6 +44,10 @@ private:
     };
 
     ThreadState& state();
+    // Handles the events queued on this thread's connection: a destroyed window ends its lifetime.
+    void takeEvents(ThreadState& s);
+    void watch(ThreadState& s, xcb_window_t window);
+    void forget(ThreadState& s, xcb_window_t window);
     double timeoutFor(const Element& element) const;
     std::optional<x11::PixelRect> primaryRect(ThreadState& s, x11::Deadline deadline);
     ax::Reply windowsOf(ThreadState& s, const Element& app);

@@ -109,9 +109,10 @@ TEST_F(AccessibilityDesk, SubrolesAndFlagsOfEachKindOfWindow) {
         {{"--type", "none"}, ax::standardWindow, false, false},
         {{"--type", "dialog"}, "AXDialog", false, false},
         {{"--type", "utility"}, "AXFloatingWindow", false, false},
-        {{"--type", "none", "--transient"}, "AXDialog", false, false},
         {{"--state", "minimized"}, ax::standardWindow, true, false},
         {{"--state", "fullscreen"}, ax::standardWindow, false, true},
+        // Last: --transient holds for every later window, and openbox minimises transients together.
+        {{"--type", "none", "--transient"}, "AXDialog", false, false},
     };
     // The first window is the parent of the transient one.
     QStringList arguments{"--open", "1"};
@@ -131,7 +132,7 @@ TEST_F(AccessibilityDesk, SubrolesAndFlagsOfEachKindOfWindow) {
         SCOPED_TRACE(cases[i].arguments.join(' ').toStdString());
         const Element& w = windows[qsizetype(i + 1)];
         EXPECT_EQ(w.key, qint64(c->windows()[i + 1])); // client-list order is the order of mapping
-        ASSERT_TRUE(desk::Desk::waitUntil([&] {
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
             return valueOf<bool>(ax().copyAttribute(w, ax::fullScreen)) == cases[i].fullScreen &&
                    valueOf<bool>(ax().copyAttribute(w, ax::minimized)) == cases[i].minimized;
         }));
