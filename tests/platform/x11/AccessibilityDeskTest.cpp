@@ -274,10 +274,9 @@ TEST_F(AccessibilityDesk, ElementsAreEqualAcrossThreadsAndEndWithTheirWindow) {
     ASSERT_EQ(here.size(), 2);
     EXPECT_EQ(here, there);
 
+    const qint64 app = c->pid();
     c->kill();
-    ASSERT_TRUE(desk::Desk::waitUntil(
-                    [&] { return windowsOf(c->windows().empty() ? 0 : here[0].key).isEmpty(); }, 100) ||
-                true);
+    ASSERT_TRUE(desk::Desk::waitUntil([&] { return windowsOf(app).isEmpty(); }));
     ASSERT_TRUE(desk::Desk::waitUntil([&] { return !ax().copyAttribute(here[0], ax::title).ok(); }));
     EXPECT_EQ(ax().copyAttribute(here[0], ax::title).error, ax::Error::invalidElement);
     EXPECT_NE(ax().setAttribute(here[1], ax::position, ax::Value{ax::Point{10, 10}}), ax::Error::success);
