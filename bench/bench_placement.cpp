@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 const Display primary{"P", "Primary", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true};
@@ -53,6 +55,27 @@ void BM_windowMatches(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Each call starts with caches that hold none of its data, as after a scan of the real desk; without
+// this the 1,000-window case runs from the core's own cache and the 10,000-window case does not.
+void evictCaches() {
+    static std::vector<char> junk(64 << 20);
+    for (size_t i = 0; i < junk.size(); i += 64)
+        junk[i] = char(junk[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+void BM_windowMatchesCold(benchmark::State& state) {
+    const Desk desk = makeDesk(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        QHash<QUuid, QUuid> pairs = windowMatches(desk.layout.windows, desk.live);
+        benchmark::DoNotOptimize(pairs);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_applyLayout(benchmark::State& state) {
     const Desk desk = makeDesk(int(state.range(0)));
     for (auto _ : state) {
@@ -76,6 +99,7 @@ void BM_applyLayout(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_windowMatches)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_windowMatchesCold)->Arg(1000)->Arg(10000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_applyLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 BENCHMARK_MAIN();
