@@ -2,6 +2,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/WindowAccess.h"
 
+#include <QSocketNotifier>
 #include <QVariantHash>
 #include <QVariantMap>
 
@@ -63,6 +64,11 @@ Controller::Controller(const Services& services, ProfileStore store, QObject* pa
             failure->description;
     }
 
+    if (const int wake = m_relay->wakeDescriptor(); wake >= 0) {
+        m_resultsArrived = std::make_unique<QSocketNotifier>(wake, QSocketNotifier::Read);
+        connect(m_resultsArrived.get(), &QSocketNotifier::activated, this, &Controller::deliverResults);
+    }
+
     m_timer.setInterval(int(tickInterval * 1000));
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Controller::tick);
@@ -72,6 +78,11 @@ Controller::~Controller() {
     m_relay->detach();
     if (m_token)
         m_token->stop();
+}
+
+void Controller::deliverResults() {
+    for (const std::function<void()>& result : m_relay->take())
+        result();
 }
 
 std::optional<Profile> Controller::current() const {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QSocketNotifier;
 class WindowAccess;
 
 // The program's one model object. Everything it holds lives on the main thread; window work runs on the
@@ -113,6 +114,10 @@ public:
     // change.
     void setDismissOverlays(std::function<void()> dismiss) { m_dismissOverlays = std::move(dismiss); }
 
+    // Runs the results the worker handed back, in the order they came. The event loop calls it when
+    // results arrive; tests call it to take them without running the event loop.
+    Q_INVOKABLE void deliverResults();
+
     // Tick interval, settle delay, reconnect window, sample interval and retry delay, in seconds.
     static constexpr double tickInterval = 1.0;
     static constexpr double settleDelay = 3.0;
@@ -186,6 +191,8 @@ private:
     // shared with the jobs on the worker queue, which may outlive this object by one job
     std::shared_ptr<WindowAccess> m_access;
     std::shared_ptr<Relay> m_relay;
+    // after the relay, so it goes before the relay closes the descriptor it watches
+    std::unique_ptr<QSocketNotifier> m_resultsArrived;
     WorkTokenPtr m_token;
     Samples m_samples;
     QSet<QString> m_barriers;

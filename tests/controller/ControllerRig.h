@@ -16,13 +16,14 @@
 #include "support/ManualWorkerQueue.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,9 +114,9 @@ enum class Worker { manual, thread };
 class Rig {
 public:
     explicit Rig(Worker kind = Worker::manual) {
+        ensureApplication();
         if (kind == Worker::thread)
             threaded = std::make_unique<ThreadWorkerQueue>();
-        ensureApplication();
         storePath = dir.filePath(QStringLiteral("Quillamore/profiles.json"));
         session.setState(false, true);
         plugBoth();
@@ -194,23 +195,31 @@ public:
         }
         for (;;) {
             const int ran = worker.drain();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            if (controller)
+                controller->deliverResults();
             if (ran == 0 && worker.pending() == 0)
                 return;
         }
     }
-    // With the real worker thread: a marker queued after every job so far reports back through the main
-    // thread's event queue, behind the results of those jobs.
+    // With the real worker thread: once a marker queued after every job so far has run, their results
+    // wait in the controller's relay.
     void settleThread() {
-        auto done = std::make_shared<bool>(false);
-        threaded->async([done] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done] { *done = true; }, Qt::QueuedConnection);
+        struct Marker {
+            std::mutex mutex;
+            std::condition_variable ran;
+            bool done = false;
+        };
+        auto marker = std::make_shared<Marker>();
+        threaded->async([marker] {
+            std::lock_guard lock(marker->mutex);
+            marker->done = true;
+            marker->ran.notify_all();
         });
-        const QDeadlineTimer deadline(10000);
-        while (!*done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        ASSERT_TRUE(*done) << "the worker did not finish its jobs";
+        std::unique_lock lock(marker->mutex);
+        ASSERT_TRUE(marker->ran.wait_for(lock, std::chrono::seconds(10), [&] { return marker->done; }))
+            << "the worker did not finish its jobs";
+        if (controller)
+            controller->deliverResults();
     }
 
     // Whole seconds of the running program: the clock moves, the tick runs, work settles.
