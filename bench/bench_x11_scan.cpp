@@ -1,7 +1,10 @@
 // Reading every window the way a scan does ("AXWindows" of the application, then subrole, minimised,
 // full screen, position, size, identifier and title of each window), batched against one request at a
 // time, on the test desk with one client of 20 and one of 200 windows; and reading the displays.
+#if __has_include("Desk.h")
 #include "Desk.h"
+#define QUILLAMORE_HAVE_DESK 1
+#endif
 
 #include "platform/x11/X11Platform.h"
 
@@ -11,9 +14,10 @@
 
 #include <cstdio>
 
+#ifdef QUILLAMORE_HAVE_DESK
+
 namespace {
 
-desk::Desk* theDesk = nullptr;
 X11Platform* thePlatform = nullptr;
 std::map<int, std::unique_ptr<desk::Client>> clients; // by window count
 
@@ -70,7 +74,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the test desk did not start: %s\n", qPrintable(desk.error()));
         return 1;
     }
-    theDesk = &desk;
     for (int count : {20, 200}) {
         // Small windows spread over both monitors, all inside the desk.
         clients[count] =
@@ -89,3 +92,13 @@ int main(int argc, char** argv) {
     thePlatform = nullptr;
     return 0;
 }
+
+#else
+
+// Built without the tests there is no desk to start and no client to open windows with.
+int main() {
+    std::fprintf(stderr, "bench_x11_scan needs the test desk: configure with QUILLAMORE_TESTS=ON\n");
+    return 0;
+}
+
+#endif

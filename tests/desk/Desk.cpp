@@ -29,7 +29,10 @@ namespace {
 
 Desk* currentDesk = nullptr;
 
-const char* xorgConfig = R"(Section "ServerFlags"
+const char* xorgConfig = R"(Section "Module"
+    Disable "glx"
+EndSection
+Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoEnableDevices" "false"
     Option "DontVTSwitch" "true"
@@ -89,14 +92,14 @@ const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus
 // cvt-style timings, named so they never clash with the driver's own modes.
 struct Mode {
     const char* size;
-    QStringList timings;
+    quint32 clockKHz;
+    quint16 h[4]; // display, sync start, sync end, total
+    quint16 v[4];
 };
 const Mode modes[] = {
-    {"1440x900", {"106.50", "1440", "1528", "1672", "1904", "900", "903", "909", "934", "-hsync", "+vsync"}},
-    {"1920x1080",
-     {"173.00", "1920", "2048", "2248", "2576", "1080", "1083", "1088", "1120", "-hsync", "+vsync"}},
-    {"1280x1024",
-     {"109.00", "1280", "1368", "1496", "1712", "1024", "1027", "1034", "1063", "-hsync", "+vsync"}},
+    {"1440x900", 106500, {1440, 1528, 1672, 1904}, {900, 903, 909, 934}},
+    {"1920x1080", 173000, {1920, 2048, 2248, 2576}, {1080, 1083, 1088, 1120}},
+    {"1280x1024", 109000, {1280, 1368, 1496, 1712}, {1024, 1027, 1034, 1063}},
 };
 const char* deskOutputs[] = {"DUMMY0", "DUMMY1", "DUMMY2", "DUMMY3"};
 
@@ -271,16 +274,9 @@ bool Desk::start(const Options& options) {
         return false;
     ::setenv("DISPLAY", m_display.constData(), 1);
 
-    for (const Mode& mode : modes) {
-        if (run(QStringList{QStringLiteral("xrandr"), QStringLiteral("--newmode"),
-                            modeName(QString::fromLatin1(mode.size))} +
-                mode.timings) != 0) {
-            m_error = QStringLiteral("xrandr --newmode failed");
-            return false;
-        }
-        for (const char* output : deskOutputs)
-            run({QStringLiteral("xrandr"), QStringLiteral("--addmode"), QString::fromLatin1(output),
-                 modeName(QString::fromLatin1(mode.size))});
+    if (!addModes()) {
+        m_error = QStringLiteral("could not add the desk's modes");
+        return false;
     }
     if (!resetMonitors()) {
         m_error = QStringLiteral("the desk monitors did not come up");
@@ -346,6 +342,59 @@ bool Desk::startXorg() {
     }
     m_display = ':' + number;
     return true;
+}
+
+// One round trip for all modes on all desk outputs; xrandr would take one process per step.
+bool Desk::addModes() {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(5);
+    auto resources = c.pending(xcb_randr_get_screen_resources(c.raw(), c.root()))
+                         .take<xcb_randr_get_screen_resources_reply_t>(deadline);
+    if (!resources)
+        return false;
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_outputs(resources.get());
+    std::vector<xcb_randr_output_t> wanted;
+    for (int i = 0; i < xcb_randr_get_screen_resources_outputs_length(resources.get()); ++i) {
+        auto info = c.pending(xcb_randr_get_output_info(c.raw(), outputs[i], XCB_CURRENT_TIME))
+                        .take<xcb_randr_get_output_info_reply_t>(deadline);
+        if (!info)
+            continue;
+        const QByteArray name(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                              xcb_randr_get_output_info_name_length(info.get()));
+        for (const char* desk : deskOutputs) {
+            if (name == desk)
+                wanted.push_back(outputs[i]);
+        }
+    }
+    if (wanted.size() != std::size(deskOutputs))
+        return false;
+    for (const Mode& mode : modes) {
+        const QByteArray name = modeName(QString::fromLatin1(mode.size)).toLatin1();
+        xcb_randr_mode_info_t info{};
+        info.width = mode.h[0];
+        info.height = mode.v[0];
+        info.dot_clock = mode.clockKHz * 1000;
+        info.hsync_start = mode.h[1];
+        info.hsync_end = mode.h[2];
+        info.htotal = mode.h[3];
+        info.vsync_start = mode.v[1];
+        info.vsync_end = mode.v[2];
+        info.vtotal = mode.v[3];
+        info.name_len = quint16(name.size());
+        info.mode_flags = XCB_RANDR_MODE_FLAG_HSYNC_NEGATIVE | XCB_RANDR_MODE_FLAG_VSYNC_POSITIVE;
+        auto created =
+            c.pending(xcb_randr_create_mode(c.raw(), c.root(), info, quint32(name.size()), name.constData()))
+                .take<xcb_randr_create_mode_reply_t>(deadline);
+        if (!created)
+            return false;
+        for (xcb_randr_output_t output : wanted)
+            xcb_randr_add_output_mode(c.raw(), output, created->mode);
+    }
+    // A round trip, so every mode is in place before xrandr looks.
+    auto sync = c.pending(xcb_get_input_focus(c.raw())).take<xcb_get_input_focus_reply_t>(deadline);
+    return bool(sync);
 }
 
 bool Desk::startBus(const QString& type, QString& address) {

@@ -100,6 +100,7 @@ public:
 
 private:
     bool startXorg();
+    bool addModes();
     bool startBus(const QString& type, QString& address);
     bool windowManagerRunning() const;
     bool panelReserved() const;
