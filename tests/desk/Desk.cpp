@@ -283,20 +283,8 @@ bool Desk::start(const Options& options) {
         return false;
     }
 
-    if (options.windowManager) {
-        const QString rc = m_dir + QStringLiteral("/openbox-rc.xml");
-        QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), rc);
-        QStringList command{QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
-                            QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("openbox"),
-                            QStringLiteral("--sm-disable")};
-        if (QFile::exists(rc))
-            command << QStringLiteral("--config-file") << rc;
-        spawn(command, QStringLiteral("openbox.log"));
-        if (!waitUntil([this] { return windowManagerRunning(); }, 10000)) {
-            m_error = QStringLiteral("openbox did not start");
-            return false;
-        }
-    }
+    if (options.windowManager && !startWindowManager())
+        return false;
     if (options.panel) {
         const QString rc = m_dir + QStringLiteral("/tint2rc");
         writeFile(rc, tint2Config);
@@ -315,6 +303,34 @@ bool Desk::start(const Options& options) {
         ::setenv("DBUS_SESSION_BUS_ADDRESS", m_sessionBus.toLocal8Bit().constData(), 1);
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit().constData(), 1);
     }
+    return true;
+}
+
+bool Desk::startWindowManager() {
+    const QString rc = m_dir + QStringLiteral("/openbox-rc.xml");
+    if (!QFile::exists(rc))
+        QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), rc);
+    QStringList command{QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
+                        QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("openbox"),
+                        QStringLiteral("--sm-disable")};
+    if (QFile::exists(rc))
+        command << QStringLiteral("--config-file") << rc;
+    m_windowManager = spawn(command, QStringLiteral("openbox.log"));
+    if (!waitUntil([this] { return windowManagerRunning(); }, 10000)) {
+        m_error = QStringLiteral("openbox did not start");
+        return false;
+    }
+    return true;
+}
+
+bool Desk::stopWindowManager() {
+    if (m_windowManager <= 0)
+        return false;
+    ::kill(-m_windowManager, SIGTERM);
+    for (int i = 0; i < 500 && ::waitpid(m_windowManager, nullptr, WNOHANG) == 0; ++i)
+        QThread::msleep(10);
+    std::erase(m_processes, m_windowManager);
+    m_windowManager = 0;
     return true;
 }
 
@@ -423,6 +439,7 @@ void Desk::stop() {
         endGroup(*it);
     m_processes.clear();
     m_xorg = 0;
+    m_windowManager = 0;
     if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_DESK_KEEP"))
         QDir(m_dir).removeRecursively();
     m_dir.clear();
@@ -447,7 +464,14 @@ bool Desk::windowManagerRunning() const {
     x11::Pending request =
         c.getProperty(c.root(), c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
     auto reply = request.take<xcb_get_property_reply_t>(deadline);
-    return !x11::cardinals(reply.get()).empty();
+    const auto check = x11::cardinals(reply.get());
+    if (check.empty())
+        return false;
+    // A window manager that quit leaves the root property behind; its own window is gone with it.
+    x11::Pending self =
+        c.getProperty(check.front(), c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
+    const auto selfCheck = x11::cardinals(self.take<xcb_get_property_reply_t>(deadline).get());
+    return !selfCheck.empty() && selfCheck.front() == check.front();
 }
 
 bool Desk::panelReserved() const {

@@ -72,6 +72,10 @@ public:
     QString systemBusAddress() const { return m_systemBus; }
     QString tempDir() const { return m_dir; }
 
+    // Ends openbox (trust goes, _NET_SUPPORTING_WM_CHECK stays behind stale) and starts it again.
+    bool stopWindowManager();
+    bool startWindowManager();
+
     // Runs xrandr on the desk; true when it exited 0.
     bool xrandr(const QStringList& arguments);
     // Plugs an output with one of the desk's modes ("1440x900", "1920x1080", "1280x1024") placed
@@ -111,6 +115,7 @@ private:
     QString m_systemBus;
     QString m_error;
     pid_t m_xorg = 0;
+    pid_t m_windowManager = 0;
     std::vector<pid_t> m_processes; // process-group leaders, in start order
     std::vector<QByteArray> m_savedEnv;
 };

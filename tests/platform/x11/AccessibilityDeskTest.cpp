@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -77,6 +78,18 @@ protected:
 
 TEST_F(AccessibilityDesk, TrustedUnderAnEwmhWindowManager) {
     EXPECT_TRUE(ax().isProcessTrusted());
+}
+
+TEST_F(AccessibilityDesk, TrustFollowsTheWindowManager) {
+    ASSERT_TRUE(ax().isProcessTrusted());
+    ASSERT_TRUE(desk->stopWindowManager());
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return !ax().isProcessTrusted(); }));
+    std::atomic<bool> onWorker{true};
+    std::thread worker([&] { onWorker = ax().isProcessTrusted(); });
+    worker.join();
+    EXPECT_FALSE(onWorker);
+    ASSERT_TRUE(desk->startWindowManager());
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return ax().isProcessTrusted(); }));
 }
 
 TEST_F(AccessibilityDesk, NoDisplayFailsEverythingQuickly) {
