@@ -17,6 +17,7 @@
 //   --transient              transient for this client's first window
 //   --pid N|none             _NET_WM_PID (default: this process)
 //   --state maximized|fullscreen|minimized|normal
+//   --strut L,R,T,B,...      _NET_WM_STRUT_PARTIAL (twelve values) and _NET_WM_STRUT (the first four)
 //   --churn                  after opening, create, map and destroy windows as fast as possible
 #include <xcb/xcb.h>
 
@@ -47,6 +48,7 @@ struct Settings {
     bool transient = false;
     long pid = -1; // -1: our own, 0: none
     std::string state = "normal";
+    std::vector<uint32_t> strut;
 };
 
 xcb_connection_t* c = nullptr;
@@ -129,6 +131,10 @@ xcb_window_t openWindow(const Settings& s) {
         const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
         setProperty(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, &state, 1);
     }
+    if (s.strut.size() == 12) {
+        setProperty(w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, s.strut.data(), 12);
+        setProperty(w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, s.strut.data(), 4);
+    }
     xcb_map_window(c, w);
     return w;
 }
@@ -199,6 +205,14 @@ int main(int argc, char** argv) {
             s.pid = v == "none" ? 0 : std::atol(v.c_str());
         } else if (arg == "--state") {
             s.state = next();
+        } else if (arg == "--strut") {
+            s.strut.clear();
+            const std::string v = next();
+            for (size_t at = 0; at < v.size();) {
+                s.strut.push_back(uint32_t(std::strtoul(v.c_str() + at, nullptr, 10)));
+                const auto comma = v.find(',', at);
+                at = comma == std::string::npos ? v.size() : comma + 1;
+            }
         } else if (arg == "--open") {
             const int n = std::atoi(next().c_str());
             for (int k = 0; k < n; ++k)

@@ -150,4 +150,38 @@ TEST_F(ScreensDesk, HotplugIsReportedOnce) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
+    int changes = 0;
+    QObject::connect(&notifications, &Notifications::screenParametersChanged, [&] { ++changes; });
+    const auto pump = [&](int ms, int until) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && changes < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    pump(300, 100);
+    changes = 0;
+
+    // A 40-pixel bar along the top of DUMMY1 (root columns 1440 to 3359).
+    auto dock = desk->startClient({"--type", "dock", "--geometry", "1920x40+1440+0", "--strut",
+                                   "0,0,40,0,0,0,0,0,1440,3359,0,0", "--open", "1"});
+    ASSERT_NE(dock, nullptr);
+    pump(3000, 1);
+    pump(500, 100);
+    EXPECT_EQ(changes, 1);
+    QList<Screen> list = screens(2);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(global(list[1].visibleFrame, list[0]), (Rect{1440, 40, 1920, 1040}));
+    EXPECT_EQ(global(list[0].visibleFrame, list[0]), (Rect{0, 0, 1440, 870}));
+
+    changes = 0;
+    dock->kill();
+    pump(3000, 1);
+    pump(500, 100);
+    EXPECT_EQ(changes, 1);
+    list = screens(2);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(global(list[1].visibleFrame, list[0]), (Rect{1440, 0, 1920, 1080}));
+}
+
 } // namespace
