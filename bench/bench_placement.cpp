@@ -80,7 +80,9 @@ void BM_applyLayout(benchmark::State& state) {
     const Desk desk = makeDesk(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
+        // a deep copy here, so the first move does not copy the whole table inside the timed call
         QHash<QUuid, Rect> frames = desk.frames;
+        frames.detach();
         state.ResumeTiming();
         const RestoreResult result = applyLayout(
             desk.layout, {primary}, desk.live, false, [] { return false; },

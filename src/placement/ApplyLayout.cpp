@@ -24,44 +24,48 @@ bool close(const Rect& a, const Rect& b) {
 RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
                           const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
                           const ReadFrame& readFrame, const MoveWindow& move) {
+    const QList<SavedWindow>& windows = layout.windows;
     RestoreResult result;
-    result.total = int(layout.windows.size());
-    // every live window as it stands; a record is replaced once its window has been read back
+    result.total = int(windows.size());
+    result.placedIDs.reserve(windows.size());
+    // every live window as it stands; shared with the input until the first window is read back, then
+    // copied once, and from then on a record is replaced in place
     result.observed = live;
 
-    // ids are unique in a scan; should one repeat, the later window answers for it, as in matching
-    QHash<QUuid, qsizetype> liveIndex;
-    liveIndex.reserve(live.size());
-    for (qsizetype i = 0; i < live.size(); ++i)
-        liveIndex.insert(live[i].id, i);
-
-    QHash<QUuid, QUuid> pairs;
-    if (!undo)
-        pairs = windowMatches(layout.windows, live);
+    // For each saved window, the position of its live window in live (-1: none). Positions rather than
+    // ids, so the loop below reaches the live record directly instead of through lookups by id.
+    std::vector<qsizetype> liveFor;
+    if (undo) {
+        // ids are unique in a scan; should one repeat, the later window answers for it, as in matching
+        QHash<QUuid, qsizetype> liveIndex;
+        liveIndex.reserve(live.size());
+        for (qsizetype i = 0; i < live.size(); ++i)
+            liveIndex.insert(live[i].id, i);
+        liveFor.reserve(size_t(windows.size()));
+        for (const SavedWindow& saved : windows)
+            liveFor.push_back(liveIndex.value(saved.id, -1));
+    } else {
+        liveFor = windowMatchIndices(windows, live);
+    }
 
     // a layout may repeat an id; each live window is still handled at most once per call
-    std::vector<bool> handled(size_t(live.size()), false);
+    std::vector<char> handled(size_t(live.size()), 0);
 
-    for (const SavedWindow& saved : layout.windows) {
+    for (qsizetype s = 0; s < windows.size(); ++s) {
         if (cancelled && cancelled())
             continue; // and so every later window: a stopped token stays stopped
-        QUuid liveId = saved.id;
-        if (!undo) {
-            const auto pair = pairs.constFind(saved.id);
-            if (pair == pairs.constEnd())
-                continue;
-            liveId = *pair;
-        }
-        const auto found = liveIndex.constFind(liveId);
-        if (found == liveIndex.constEnd())
+        const qsizetype index = liveFor[size_t(s)];
+        if (index < 0)
             continue;
-        const qsizetype index = *found;
-        if (live[index].app != saved.app || handled[size_t(index)])
+        const SavedWindow& saved = windows[s];
+        const SavedWindow& window = live[index];
+        if (window.app != saved.app || handled[size_t(index)])
             continue;
         const std::optional<Rect> destination = layout.destination(saved, displays);
         if (!destination)
             continue;
-        handled[size_t(index)] = true;
+        handled[size_t(index)] = 1;
+        const QUuid& liveId = window.id;
         const std::optional<Rect> current = readFrame(liveId);
         if (!current)
             continue;
@@ -70,7 +74,7 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
             continue;
         }
 
-        SavedWindow before = live[index];
+        SavedWindow before = window;
         before.frame = *current;
         before.display = ownerId(*current, displays, before.display);
 
@@ -79,16 +83,16 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
         if (!after) {
             // it may have moved all the same; keep a way back
             if (accepted)
-                result.originals.append(before);
+                result.originals.append(std::move(before));
             continue;
         }
         // a window that did not budge needs no undo entry, but its record now holds the frame just read
         if (*after != *current)
             result.originals.append(before);
-        SavedWindow moved = before;
+        SavedWindow& moved = result.observed[index];
+        moved = std::move(before);
+        moved.display = ownerId(*after, displays, moved.display);
         moved.frame = *after;
-        moved.display = ownerId(*after, displays, before.display);
-        result.observed[index] = moved;
         if (close(*after, *destination))
             result.placedIDs.insert(saved.id);
     }
