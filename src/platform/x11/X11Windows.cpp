@@ -113,8 +113,9 @@ void addText(std::vector<Step>& steps, Connection& c, WindowInfo& info, Deadline
     const xcb_atom_t utf8 = c.atom(Atom::UTF8_STRING);
     auto netName = std::make_shared<std::optional<QString>>();
     addProperty(steps, c, info, c.atom(Atom::_NET_WM_NAME), utf8, titleLength, info.textOk, deadline,
-                [netName](const xcb_get_property_reply_t* r) {
-                    if (r && r->format == 8)
+                [netName, utf8](const xcb_get_property_reply_t* r) {
+                    // A value of another type comes back empty: WM_NAME answers then.
+                    if (r && r->format == 8 && r->type == utf8)
                         *netName = QString::fromUtf8(bytes(r)); // invalid sequences become U+FFFD
                 });
     addProperty(steps, c, info, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength, info.textOk,
