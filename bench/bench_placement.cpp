@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace quillamore {
+
 namespace {
 
 const Display primary{"P", "Primary", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true};
@@ -103,5 +105,7 @@ void BM_applyLayout(benchmark::State& state) {
 BENCHMARK(BM_windowMatches)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_windowMatchesCold)->Arg(1000)->Arg(10000)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_applyLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+} // namespace quillamore
 
 BENCHMARK_MAIN();

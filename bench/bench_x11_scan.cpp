@@ -16,6 +16,8 @@
 
 #ifdef QUILLAMORE_HAVE_DESK
 
+namespace quillamore {
+
 namespace {
 
 X11Platform* thePlatform = nullptr;
@@ -66,10 +68,15 @@ BENCHMARK(BM_Displays)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+} // namespace quillamore
+
 int main(int argc, char** argv) {
+    using quillamore::clients;
+    using quillamore::thePlatform;
+
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    desk::Desk desk;
+    quillamore::desk::Desk desk;
     if (!desk.start()) {
         std::fprintf(stderr, "the test desk did not start: %s\n", qPrintable(desk.error()));
         return 1;
@@ -83,8 +90,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Notifications notifications;
-    X11Platform platform(notifications);
+    quillamore::Notifications notifications;
+    quillamore::X11Platform platform(notifications);
     thePlatform = &platform;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

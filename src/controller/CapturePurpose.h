@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace quillamore {
+
 // Why the windows are being read.
 struct CapturePurpose {
     enum class Kind { newPin, editPin, sample, checkpoint };
@@ -20,3 +22,5 @@ struct CapturePurpose {
 
     friend bool operator==(const CapturePurpose&, const CapturePurpose&) = default;
 };
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 #include <QVariantHash>
 #include <QVariantMap>
 
+namespace quillamore {
+
 namespace {
 
 const QString automaticKey = QStringLiteral("automatic");
@@ -165,3 +167,5 @@ bool Controller::inactiveSession() const {
 Date Controller::now() const {
     return m_services.clock->now();
 }
+
+} // namespace quillamore

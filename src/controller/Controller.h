@@ -21,6 +21,9 @@
 #include <optional>
 
 class QSocketNotifier;
+
+namespace quillamore {
+
 class WindowAccess;
 
 // The program's one model object. Everything it holds lives on the main thread; window work runs on the
@@ -206,3 +209,5 @@ private:
     int m_batchDepth = 0;
     bool m_dirty = false;
 };
+
+} // namespace quillamore

@@ -1,6 +1,8 @@
 #include "controller/ControllerPrivate.h"
 #include "desktop/WindowAccess.h"
 
+namespace quillamore {
+
 void Controller::capture(const CapturePurpose& purpose, std::function<void(const QUuid&)> onPinSaved) {
     Batch batch(*this);
     const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
@@ -110,3 +112,5 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
     if (!current())
         save(layout);
 }
+
+} // namespace quillamore

@@ -1,6 +1,8 @@
 #include "controller/ControllerPrivate.h"
 #include "controller/Names.h"
 
+namespace quillamore {
+
 namespace {
 
 const QString displayNamesKey = QStringLiteral("displayNames");
@@ -112,3 +114,5 @@ void Controller::renameDisplay(const QString& id, const QString& name) {
     m_services.defaults->setValue(displayNamesKey, stored);
     publish(m_displayNames, std::move(next));
 }
+
+} // namespace quillamore

@@ -1,6 +1,8 @@
 #include "controller/ControllerPrivate.h"
 #include "desktop/WindowAccess.h"
 
+namespace quillamore {
+
 void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
     Batch batch(*this);
     // a layout is only put back, or undone, on the setup it belongs to
@@ -87,3 +89,5 @@ void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<
     publish(m_undoLayout, std::optional<Layout>(Layout{time, snapshot, remaining}));
     publish(m_message, result.message());
 }
+
+} // namespace quillamore

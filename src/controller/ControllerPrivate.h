@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+namespace quillamore {
+
 // One batch of changes to published state: `changed` goes out once, when the outermost batch ends.
 class Controller::Batch {
 public:
@@ -83,3 +85,5 @@ private:
     int m_wake;
     std::deque<std::function<void()>> m_calls;
 };
+
+} // namespace quillamore

@@ -1,6 +1,8 @@
 #include "controller/ControllerPrivate.h"
 #include "desktop/WindowAccess.h"
 
+namespace quillamore {
+
 void Controller::setAutomatic(bool on) {
     Batch batch(*this);
     publish(m_automatic, on);
@@ -66,3 +68,5 @@ void Controller::requestAccess() {
     if (!m_services.accessibility->isProcessTrusted())
         emit accessHelpNeeded();
 }
+
+} // namespace quillamore

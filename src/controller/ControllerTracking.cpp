@@ -1,5 +1,7 @@
 #include "controller/ControllerPrivate.h"
 
+namespace quillamore {
+
 namespace {
 
 const QString systemBarrier = QStringLiteral("system");
@@ -178,3 +180,5 @@ void Controller::automaticStep() {
     if (time.since(m_lastSample) >= sampleInterval)
         capture(CapturePurpose::sample());
 }
+
+} // namespace quillamore

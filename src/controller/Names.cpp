@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace quillamore {
+
 namespace names {
 
 QString trimmed(const QString& name) {
@@ -102,3 +104,5 @@ bool addPin(Profile& profile, const QString& name, const Layout& layout) {
 }
 
 } // namespace names
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // The rules for names the user types: trimmed at both ends, counted in user-perceived characters.
 namespace names {
 
@@ -27,3 +29,5 @@ std::optional<QString> nameError(const QString& name, const QList<PinnedLayout>&
 bool addPin(Profile& profile, const QString& name, const Layout& layout);
 
 } // namespace names
+
+} // namespace quillamore

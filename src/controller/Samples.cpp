@@ -1,5 +1,7 @@
 #include "controller/Samples.h"
 
+namespace quillamore {
+
 namespace {
 
 // A spread sample younger than this may stand in for the latest one.
@@ -33,3 +35,5 @@ std::optional<Layout> Samples::checkpoint(const Date& now) const {
         return spread;
     return latest;
 }
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // Recent automatic snapshots of the desk.
 struct Samples {
     std::optional<Layout> latest;
@@ -27,3 +29,5 @@ struct DisplayRecovery {
 
     friend bool operator==(const DisplayRecovery&, const DisplayRecovery&) = default;
 };
+
+} // namespace quillamore

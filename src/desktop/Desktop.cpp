@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quillamore {
+
 namespace {
 
 // The display number as the platform hands it: any number, read as an unsigned 32-bit id.
@@ -89,3 +91,5 @@ bool inactiveSession(Session& session) {
 }
 
 } // namespace Desktop
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include "model/Display.h"
 
+namespace quillamore {
+
 class Screens;
 class Session;
 
@@ -12,3 +14,5 @@ QList<Display> displays(Screens& screens);
 // True when no window may be read or moved now: locked, or not the session on the console.
 bool inactiveSession(Session& session);
 } // namespace Desktop
+
+} // namespace quillamore

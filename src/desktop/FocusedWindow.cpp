@@ -2,6 +2,8 @@
 
 #include "platform/Workspace.h"
 
+namespace quillamore {
+
 namespace {
 
 // The menu opens on the main thread; an application that does not answer may hold it this long.
@@ -33,3 +35,5 @@ std::optional<FocusedWindow> FocusedWindow::capture(Accessibility& accessibility
     const QString name = frontmost->localizedName.value_or(QString());
     return FocusedWindow{*window, name.isEmpty() ? QStringLiteral("app") : name};
 }
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 class Workspace;
 
 // The window that had the focus when the menu opened.
@@ -16,3 +18,5 @@ struct FocusedWindow {
 
     friend bool operator==(const FocusedWindow&, const FocusedWindow&) = default;
 };
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quillamore {
+
 namespace {
 
 // How long any request without a timeout of its own waits for an application that does not answer.
@@ -201,3 +203,5 @@ RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& t
                                     name + QLatin1Char('.');
     return result;
 }
+
+} // namespace quillamore

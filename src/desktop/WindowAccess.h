@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 
+namespace quillamore {
+
 class Clock;
 class Workspace;
 
@@ -44,3 +46,5 @@ private:
     // Per process: every window element of the last complete walk, in order, with the id it was given.
     QHash<qint32, QList<QPair<Element, QUuid>>> m_known;
 };
+
+} // namespace quillamore

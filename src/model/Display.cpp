@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-QString Display::key(const QList<Display>& displays)
-{
+namespace quillamore {
+
+QString Display::key(const QList<Display>& displays) {
     QStringList ids;
     ids.reserve(displays.size());
     for (const Display& display : displays)
@@ -15,8 +16,7 @@ QString Display::key(const QList<Display>& displays)
     return ids.join(QLatin1Char('|'));
 }
 
-QList<Display> Display::ordered(const QList<Display>& displays)
-{
+QList<Display> Display::ordered(const QList<Display>& displays) {
     QList<Display> result = displays;
     std::stable_sort(result.begin(), result.end(), [](const Display& a, const Display& b) {
         if (a.frame.minX() != b.frame.minX())
@@ -27,3 +27,5 @@ QList<Display> Display::ordered(const QList<Display>& displays)
     });
     return result;
 }
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // One connected display as seen at one moment.
 struct Display {
     QString id;   // persistent id of the physical display: 36-character upper-case UUID text
@@ -27,3 +29,5 @@ struct Display {
 
     friend bool operator==(const Display&, const Display&) = default;
 };
+
+} // namespace quillamore

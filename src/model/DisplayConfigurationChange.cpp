@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-DisplayConfigurationChange compare(const QList<Display>& saved, const QList<Display>& current)
-{
+namespace quillamore {
+
+DisplayConfigurationChange compare(const QList<Display>& saved, const QList<Display>& current) {
     if (Display::key(saved) != Display::key(current))
         return DisplayConfigurationChange::hardware;
     for (const Display& s : saved) {
@@ -15,3 +16,5 @@ DisplayConfigurationChange compare(const QList<Display>& saved, const QList<Disp
     }
     return DisplayConfigurationChange::same;
 }
+
+} // namespace quillamore

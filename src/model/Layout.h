@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // A snapshot of where windows were.
 struct Layout {
     Date date;
@@ -22,3 +24,5 @@ struct Layout {
 
     friend bool operator==(const Layout&, const Layout&) = default;
 };
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+namespace quillamore {
+
 // A layout the user saved under a name inside one setup. The id never changes once created.
 struct PinnedLayout {
     QUuid id;
@@ -12,3 +14,5 @@ struct PinnedLayout {
 
     friend bool operator==(const PinnedLayout&, const PinnedLayout&) = default;
 };
+
+} // namespace quillamore

@@ -1,10 +1,13 @@
 #include "model/Profile.h"
 
-QString Profile::label() const
-{
+namespace quillamore {
+
+QString Profile::label() const {
     if (!name.isEmpty())
         return name;
     if (layout.displays.size() == 1)
         return layout.displays.first().name;
     return QString::number(layout.displays.size()) + QStringLiteral("-display setup");
 }
+
+} // namespace quillamore

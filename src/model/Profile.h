@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+namespace quillamore {
+
 // One display setup: its automatic layout and its pinned layouts.
 struct Profile {
     QString name; // empty until the user names the setup
@@ -18,3 +20,5 @@ struct Profile {
 };
 
 using Profiles = QMap<QString, Profile>;
+
+} // namespace quillamore

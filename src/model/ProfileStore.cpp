@@ -18,6 +18,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace quillamore {
+
 namespace {
 
 // Far beyond any real file (a few layouts per setup); a bigger one is damaged, and reading it whole
@@ -401,3 +403,5 @@ std::optional<QString> ProfileStore::write(const Profiles& profiles) const {
         return failed(file.errorString());
     return std::nullopt;
 }
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 #include <optional>
 #include <variant>
 
+namespace quillamore {
+
 // Where profiles.json lives, and the only code that reads or writes it.
 class ProfileStore {
 public:
@@ -34,3 +36,5 @@ public:
 private:
     QString m_file;
 };
+
+} // namespace quillamore

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace quillamore {
+
 // A rectangle in the global top-left space: origin at the primary display's top-left corner, y down,
 // points, double precision. Equality is exact; nothing is normalised.
 struct Rect {
@@ -21,8 +23,7 @@ struct Rect {
 
     // The overlap of two rectangles; nullopt when they do not meet at all. Rectangles that only touch
     // along an edge give an empty (zero-width or zero-height) rectangle.
-    std::optional<Rect> intersected(const Rect& other) const
-    {
+    std::optional<Rect> intersected(const Rect& other) const {
         const double left = std::max(minX(), other.minX());
         const double top = std::max(minY(), other.minY());
         const double right = std::min(maxX(), other.maxX());
@@ -34,3 +35,5 @@ struct Rect {
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace quillamore {
+
 // One remembered window.
 struct SavedWindow {
     QUuid id;           // id of the live window it was read from, stable while its application runs
@@ -16,3 +18,5 @@ struct SavedWindow {
 
     friend bool operator==(const SavedWindow&, const SavedWindow&) = default;
 };
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace quillamore {
+
 namespace {
 
 constexpr double tolerance = 2.0; // points; window managers round and decorate frames
@@ -98,3 +100,5 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
     }
     return result;
 }
+
+} // namespace quillamore

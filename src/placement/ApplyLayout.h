@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace quillamore {
+
 using Cancelled = std::function<bool()>;
 using ReadFrame = std::function<std::optional<Rect>(const QUuid& liveId)>;
 using MoveWindow = std::function<bool(const QUuid& liveId, const Rect& target)>;
@@ -13,6 +15,8 @@ using MoveWindow = std::function<bool(const QUuid& liveId, const Rect& target)>;
 bool close(const Rect& a, const Rect& b);
 
 // Puts the live windows where the layout says they belong, through the two callbacks.
-RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
-                          bool undo, const Cancelled& cancelled, const ReadFrame& readFrame,
-                          const MoveWindow& move);
+RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
+                          const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
+                          const ReadFrame& readFrame, const MoveWindow& move);
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillamore {
+
 namespace {
 
 const Display* findById(const QList<Display>& displays, const QString& id) {
@@ -140,3 +142,5 @@ Layout Layout::forApp(const QString& app) const {
             result.windows.append(window);
     return result;
 }
+
+} // namespace quillamore

@@ -1,5 +1,7 @@
 #include "placement/RestoreResult.h"
 
+namespace quillamore {
+
 QString RestoreResult::message() const {
     if (feedback)
         return *feedback;
@@ -28,3 +30,5 @@ void RestoreResult::mergeRetry(const RestoreResult& retry) {
     placedIDs.unite(retry.placedIDs);
     observed = retry.observed;
 }
+
+} // namespace quillamore

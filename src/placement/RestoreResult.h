@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // What one placement run did: which saved windows ended in place, how moved windows stood before (for
 // undo), and where every live window is afterwards.
 struct RestoreResult {
@@ -23,3 +25,5 @@ struct RestoreResult {
 
     friend bool operator==(const RestoreResult&, const RestoreResult&) = default;
 };
+
+} // namespace quillamore

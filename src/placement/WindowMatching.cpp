@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quillamore {
+
 // Matching reads every window several times, and with thousands of windows the records, their strings
 // and any node-based hash no longer fit in the core's cache. So each list is read once, in order, into
 // a dense array of ids and key hashes; the passes walk those arrays and find windows in open-addressing
@@ -306,3 +308,5 @@ QHash<QUuid, QUuid> windowMatches(const QList<SavedWindow>& saved, const QList<S
             result.insert(matching.savedKeys[i].id, matching.liveKeys[size_t(l)].id);
     return result;
 }
+
+} // namespace quillamore

@@ -8,6 +8,8 @@
 
 #include <variant>
 
+namespace quillamore {
+
 // The accessibility interface to other applications' windows, as the window code above the platform
 // seam sees it: elements, attributes that are read and written, error codes and typed values. The X11
 // implementation answers from EWMH/ICCCM properties; tests answer from recorded window trees.
@@ -25,8 +27,7 @@ struct Element {
     friend bool operator==(const Element&, const Element&) = default;
 };
 
-inline size_t qHash(const Element& e, size_t seed = 0)
-{
+inline size_t qHash(const Element& e, size_t seed = 0) {
     return qHashMulti(seed, int(e.kind), e.key, e.lifetime);
 }
 
@@ -104,5 +105,8 @@ public:
 
     virtual Element applicationElement(qint32 pid) = 0;
     virtual ax::Reply copyAttribute(const Element& element, const QString& attribute) = 0;
-    virtual ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) = 0;
+    virtual ax::Error setAttribute(const Element& element, const QString& attribute,
+                                   const ax::Value& value) = 0;
 };
+
+} // namespace quillamore

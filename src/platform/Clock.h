@@ -2,6 +2,8 @@
 
 #include "model/Date.h"
 
+namespace quillamore {
+
 // Wall-clock time and the worker's pauses, injected so tests can move time instead of sleeping.
 class Clock {
 public:
@@ -10,3 +12,5 @@ public:
     // Blocks the calling (worker) thread; a test clock advances its time instead.
     virtual void sleep(double seconds) = 0;
 };
+
+} // namespace quillamore

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace quillamore {
+
 // The user-defaults store: "automatic", "displayNames", "hasOpened".
 class Defaults {
 public:
@@ -11,3 +13,5 @@ public:
     virtual QVariant value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
 };
+
+} // namespace quillamore

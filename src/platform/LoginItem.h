@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // Opening the program at sign-in.
 class LoginItem {
 public:
@@ -15,3 +17,5 @@ public:
     virtual std::optional<QString> registerItem() = 0;
     virtual std::optional<QString> unregisterItem() = 0;
 };
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace quillamore {
+
 // The system events the controller follows, each delivered once on the main thread.
 class Notifications : public QObject {
     Q_OBJECT
@@ -19,3 +21,5 @@ signals:
     void screenIsUnlocked();
     void screenParametersChanged();
 };
+
+} // namespace quillamore

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // One screen as the platform lists it, in the y-up screen space (origin at the primary's bottom-left).
 struct Screen {
     QVariant screenNumber; // the display number (an unsigned 32-bit value); invalid when absent
@@ -24,3 +26,5 @@ public:
     // The persistent UUID text (36 characters, upper case) of a display number, or nothing.
     virtual std::optional<QString> displayUuid(quint32 displayNumber) = 0;
 };
+
+} // namespace quillamore

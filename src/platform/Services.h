@@ -7,8 +7,10 @@
 #include "platform/Notifications.h"
 #include "platform/Screens.h"
 #include "platform/Session.h"
-#include "platform/Workspace.h"
 #include "platform/WorkerQueue.h"
+#include "platform/Workspace.h"
+
+namespace quillamore {
 
 // The platform services the controller uses, owned by whoever builds it (the application or a test).
 // Accessibility is called from the worker queue (scans, moves) and from the main thread (trust, the
@@ -25,3 +27,5 @@ struct Services {
     Clock* clock = nullptr;
     WorkerQueue* worker = nullptr;
 };
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // The login session as a small dictionary: "CGSSessionScreenIsLocked" and "kCGSSessionOnConsoleKey",
 // whose values may be absent, boolean or of another type. Nothing at all when no answer could be had;
 // a value that is not a map when the answer is malformed.
@@ -15,3 +17,5 @@ public:
 
 inline const QString kScreenIsLockedKey = QStringLiteral("CGSSessionScreenIsLocked");
 inline const QString kOnConsoleKey = QStringLiteral("kCGSSessionOnConsoleKey");
+
+} // namespace quillamore

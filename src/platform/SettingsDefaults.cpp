@@ -1,5 +1,7 @@
 #include "platform/SettingsDefaults.h"
 
+namespace quillamore {
+
 SettingsDefaults::SettingsDefaults()
     : m_settings(QStringLiteral("Quillamore"), QStringLiteral("Quillamore")) {}
 
@@ -26,3 +28,5 @@ void SettingsDefaults::setValue(const QString& key, const QVariant& value) {
     // Written at once, so a crash right after a change does not lose it.
     m_settings.sync();
 }
+
+} // namespace quillamore

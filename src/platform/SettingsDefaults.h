@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+namespace quillamore {
+
 // The user defaults in QSettings under organisation and application "Quillamore"
 // (~/.config/Quillamore/Quillamore.conf).
 class SettingsDefaults final : public Defaults {
@@ -18,3 +20,5 @@ public:
 private:
     mutable QSettings m_settings;
 };
+
+} // namespace quillamore

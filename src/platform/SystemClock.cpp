@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+namespace quillamore {
+
 Date SystemClock::now() const {
     return Date::fromDateTime(QDateTime::currentDateTimeUtc());
 }
@@ -14,3 +16,5 @@ void SystemClock::sleep(double seconds) {
         return;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+namespace quillamore {
+
 ThreadWorkerQueue::ThreadWorkerQueue(const QString& name)
     : m_thread(QThread::create([this] { run(); })) {
     m_thread->setObjectName(name);
@@ -47,3 +49,5 @@ void ThreadWorkerQueue::run() {
         job();
     }
 }
+
+} // namespace quillamore

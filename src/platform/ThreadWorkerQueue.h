@@ -11,6 +11,8 @@
 
 class QThread;
 
+namespace quillamore {
+
 // One named thread that runs queued jobs one at a time, in the order they were queued. It keeps its own
 // queue rather than an event loop, so it works with or without a QCoreApplication.
 //
@@ -36,3 +38,5 @@ private:
     bool m_stopping = false;
     std::unique_ptr<QThread> m_thread;
 };
+
+} // namespace quillamore

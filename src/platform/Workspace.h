@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 struct RunningApplication {
     qint32 processIdentifier = 0;
     int activationPolicy = 0; // 0: regular (has an ordinary window); anything else: accessory
@@ -28,3 +30,5 @@ public:
     virtual std::optional<QString> applicationName(const QString& bundleIdentifier) = 0;
     virtual qint32 processIdentifier() = 0;
 };
+
+} // namespace quillamore

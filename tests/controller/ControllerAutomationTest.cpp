@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quillamore {
+
 // The automatic half as sequences of system events, user moves and elapsed seconds, with what must hold
 // between them. Two windows: Draft lives on the left monitor, Shell on the right.
 
@@ -281,3 +283,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+} // namespace quillamore

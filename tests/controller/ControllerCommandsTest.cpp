@@ -2,6 +2,8 @@
 
 #include "controller/Names.h"
 
+namespace quillamore {
+
 // The user's commands: pinned layouts, names, automatic mode, login item, the focused window, access.
 
 using namespace rig;
@@ -336,3 +338,5 @@ TEST(ControllerSettings, RequestAccessExplainsWhenStillImpossible) {
 }
 
 } // namespace
+
+} // namespace quillamore

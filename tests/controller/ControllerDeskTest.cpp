@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 // The whole program minus its views, on the X test desk: real monitors, a real window manager, the real
 // worker thread, logind's signals over a private system bus. Automatic mode is on.
 
@@ -180,3 +182,5 @@ TEST_F(ControllerDesk, WindowsComeBackWhenTheMonitorReturns) {
 }
 
 } // namespace
+
+} // namespace quillamore

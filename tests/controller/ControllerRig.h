@@ -28,6 +28,8 @@
 #include <memory>
 #include <mutex>
 
+namespace quillamore {
+
 namespace rig {
 
 inline void ensureApplication() {
@@ -276,9 +278,13 @@ inline SavedWindow savedWindow(const QString& app, const QString& title, const Q
 
 } // namespace rig
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const Rect& r, std::ostream* out) {
     *out << '(' << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ')';
+}
+
+} // namespace quillamore
+
+// The printer of QString stays global, with the type: gtest finds it by argument-dependent lookup.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
 }

@@ -1,5 +1,7 @@
 #include "ControllerRig.h"
 
+namespace quillamore {
+
 // Captures and placement runs: what a result may publish, and when it is dropped.
 
 using namespace rig;
@@ -351,3 +353,5 @@ TEST(ControllerPlacement, RestoreStopsARunningSample) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+namespace quillamore {
+
 using namespace rig;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(ControllerState, ViewsReadTheNewValuesWhenNotified) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -1,5 +1,7 @@
 #include "ControllerRig.h"
 
+namespace quillamore {
+
 // The same controller with its window work on a real worker thread: results cross threads, tokens are
 // stopped from the main thread while the worker reads them, and a controller may go while work is in
 // flight. The TSan run of the test script runs these.
@@ -73,3 +75,5 @@ TEST(ControllerThreads, ControllerMayGoWhileWorkIsInFlight) {
 }
 
 } // namespace
+
+} // namespace quillamore

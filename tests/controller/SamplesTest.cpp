@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 Display display(const QString& id) {
@@ -68,3 +70,5 @@ TEST(SamplesCheckpoint, SpreadStandsInOnlyWhenRecentOnTheSameSetupAndLatestIsOnO
 }
 
 } // namespace
+
+} // namespace quillamore

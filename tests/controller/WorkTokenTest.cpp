@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+namespace quillamore {
+
 namespace {
 
 TEST(WorkToken, StopReachesARunPollingOnAnotherThread) {
@@ -37,3 +39,5 @@ TEST(WorkToken, BelongsByIdentityNotByState) {
 }
 
 } // namespace
+
+} // namespace quillamore

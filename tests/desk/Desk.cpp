@@ -23,6 +23,8 @@
 
 extern char** environ;
 
+namespace quillamore {
+
 namespace desk {
 
 namespace {
@@ -575,3 +577,5 @@ std::unique_ptr<Client> Desk::startClient(const QStringList& arguments, int time
 }
 
 } // namespace desk
+
+} // namespace quillamore

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace quillamore {
+
 // The X test desk: a private Xorg (dummy driver) with two monitors, openbox, a tint2 panel along the
 // bottom of the primary monitor, and private session and system D-Bus daemons.
 //
@@ -121,3 +123,5 @@ private:
 };
 
 } // namespace desk
+
+} // namespace quillamore

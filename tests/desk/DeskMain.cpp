@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 class DeskEnvironment : public ::testing::Environment {
@@ -29,12 +31,14 @@ private:
 
 } // namespace
 
+} // namespace quillamore
+
 int main(int argc, char** argv) {
     // Our widgets, if a test makes any, stay off the desk; the code under test opens its own connections.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new DeskEnvironment);
+    ::testing::AddGlobalTestEnvironment(new quillamore::DeskEnvironment);
     return RUN_ALL_TESTS();
 }

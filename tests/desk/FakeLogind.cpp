@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+namespace quillamore {
+
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.login1");
@@ -213,3 +215,5 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
     return true;
 }
+
+} // namespace quillamore

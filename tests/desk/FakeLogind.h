@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace quillamore {
+
 // A stand-in for systemd-logind on the desk's private system bus: the Manager with GetSessionByPID,
 // GetSession and the PrepareForSleep signal, and one session with LockedHint and Active (read through
 // org.freedesktop.DBus.Properties, announced by PropertiesChanged) and the Lock and Unlock signals.
@@ -97,3 +99,5 @@ private:
 
 // Handles events until `condition` holds; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+} // namespace quillamore

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace quillamore {
+
 namespace {
 
 struct Settings {
@@ -154,7 +156,7 @@ xcb_window_t openWindow(const Settings& s) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "desk_client: no display\n");
@@ -251,4 +253,10 @@ int main(int argc, char** argv) {
     }
     xcb_disconnect(c);
     return 0;
+}
+
+} // namespace quillamore
+
+int main(int argc, char** argv) {
+    return quillamore::run(argc, argv);
 }

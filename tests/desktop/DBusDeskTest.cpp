@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace quillamore {
+
 namespace {
 
 // Counts every notification the watcher gives.
@@ -215,3 +217,5 @@ TEST(DBusDeskNoBusTest, EmptyDictionaryWithoutABus) {
     DBusWatcher watcher(notifications, nowhere, nowhere);
     EXPECT_TRUE(watcher.sessionPath().isEmpty());
 }
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 const QString uuidA = QStringLiteral("A0000000-0000-5000-8000-000000000002");
@@ -160,3 +162,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SessionCase>& p) { return std::string(p.param.name); });
 
 } // namespace
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace quillamore {
+
 namespace {
 
 constexpr qint32 notesPid = 201;
@@ -96,3 +98,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CaptureCase>& p) { return std::string(p.param.name); });
 
 } // namespace
+
+} // namespace quillamore

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 class WindowAccessDesk : public testing::Test {
@@ -91,3 +93,5 @@ TEST_F(WindowAccessDesk, PlacesTheFocusedWindowOnTheOtherMonitor) {
 }
 
 } // namespace
+
+} // namespace quillamore

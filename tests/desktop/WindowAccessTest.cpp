@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace quillamore {
+
 namespace {
 
 using Moves = FakeAccessibility::Moves;
@@ -530,3 +532,5 @@ TEST_F(WindowAccessTest, PlaceUndoDataIsTheFrameBeforeTheMove) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -12,6 +12,8 @@
 #include <limits>
 #include <sys/resource.h>
 
+namespace quillamore {
+
 namespace {
 
 const QString leftId = QStringLiteral("0F0E0D0C-0B0A-4909-8807-060504030201");
@@ -435,3 +437,5 @@ TEST(ProfileStoreFormat, AcceptsCanonicalUuidsInEitherCaseAndOddStrings) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
-Display display(const QString& id, Rect frame, bool primary = false, const QString& name = {})
-{
+Display display(const QString& id, Rect frame, bool primary = false, const QString& name = {}) {
     return Display{id, name, frame, frame, primary};
 }
 
-TEST(SetupKey, SortsIdsAndJoinsWithBar)
-{
+TEST(SetupKey, SortsIdsAndJoinsWithBar) {
     struct Case {
         QList<Display> displays;
         QString key;
@@ -28,8 +28,7 @@ TEST(SetupKey, SortsIdsAndJoinsWithBar)
         EXPECT_EQ(Display::key(c.displays), c.key);
 }
 
-TEST(DeskOrder, LeftThenTopThenId)
-{
+TEST(DeskOrder, LeftThenTopThenId) {
     const QList<Display> three = {display("M", {1440, 0, 10, 10}), display("L", {0, 0, 10, 10}),
                                   display("R", {-1920, 0, 10, 10})};
     const QList<Display> sorted = Display::ordered(three);
@@ -46,8 +45,7 @@ TEST(DeskOrder, LeftThenTopThenId)
     EXPECT_TRUE(Display::ordered({}).isEmpty());
 }
 
-TEST(SetupLabel, NameThenSingleDisplayThenCount)
-{
+TEST(SetupLabel, NameThenSingleDisplayThenCount) {
     const Rect r{0, 0, 10, 10};
     struct Case {
         QString name;
@@ -69,8 +67,7 @@ TEST(SetupLabel, NameThenSingleDisplayThenCount)
     EXPECT_EQ(Profile{}.id(), QString());
 }
 
-TEST(CompareDisplays, SameGeometryOrHardware)
-{
+TEST(CompareDisplays, SameGeometryOrHardware) {
     const Display a = display("A", {0, 0, 1440, 900}, true, "Built-in");
     const Display b = display("B", {1440, 0, 1920, 1080}, false, "Studio");
     Display aMoved = a;
@@ -101,8 +98,7 @@ TEST(CompareDisplays, SameGeometryOrHardware)
         EXPECT_EQ(compare(c.saved, c.current), c.result);
 }
 
-TEST(LayoutEquality, WindowOrderMatters)
-{
+TEST(LayoutEquality, WindowOrderMatters) {
     const SavedWindow w1{QUuid::createUuid(), "app", "", "one", "A", {0, 0, 10, 10}};
     const SavedWindow w2{QUuid::createUuid(), "app", "", "two", "A", {0, 0, 10, 10}};
     EXPECT_NE((Layout{Date{1}, {}, {w1, w2}}), (Layout{Date{1}, {}, {w2, w1}}));
@@ -110,3 +106,5 @@ TEST(LayoutEquality, WindowOrderMatters)
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 QUuid uuid(int n) {
@@ -263,3 +265,5 @@ TEST(ApplyLayout, UndoPairsByIdOnlyAndMovesEachWindowOnce) {
 }
 
 } // namespace
+
+} // namespace quillamore

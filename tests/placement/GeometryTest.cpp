@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 Display display(const QString& id, Rect frame, Rect visible) {
@@ -229,3 +231,5 @@ TEST(ForApp, KeepsOnlyThatApplicationsWindowsInOrder) {
 }
 
 } // namespace
+
+} // namespace quillamore

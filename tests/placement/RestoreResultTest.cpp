@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 QUuid uuid(int n) {
@@ -69,3 +71,5 @@ TEST(RestoreResultMergeRetry, FirstAttemptsOriginalsWinAndTheLaterPictureStays) 
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 
+namespace quillamore {
+
 namespace {
 
 QUuid uuid(int n) {
@@ -96,3 +98,5 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nothing live", {win(1, "A", "", "T")}, {}, {}}));
 
 } // namespace
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+namespace quillamore {
+
 namespace {
 
 // What a launcher makes of an Exec value: string escapes first, then quoting and field codes.
@@ -190,3 +192,5 @@ TEST_F(AutostartTest, RelativeConfigHomeIsIgnored) {
 }
 
 } // namespace
+
+} // namespace quillamore

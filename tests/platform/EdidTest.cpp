@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 // A 128-byte base block with the given vendor letters, product, serial and descriptors.
@@ -87,3 +89,5 @@ TEST(Edid, DisplayIdsTellPanelsApartOnlyWhereTheyMust) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+namespace quillamore {
+
 namespace {
 
 // Lets the test wait for the worker without sleeping: the worker signals, the test blocks on it.
@@ -100,3 +102,5 @@ TEST(SettingsDefaults, KeepsValuesAcrossInstancesAndAnswersInvalidForAbsentKeys)
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 using x11::PixelRect;
@@ -73,3 +75,5 @@ TEST(WorkArea, MalformedStrutPropertiesAreRefused) {
 }
 
 } // namespace
+
+} // namespace quillamore

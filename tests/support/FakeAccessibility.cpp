@@ -1,5 +1,7 @@
 #include "support/FakeAccessibility.h"
 
+namespace quillamore {
+
 namespace {
 
 ax::Reply success(ax::AnyValue value) {
@@ -265,3 +267,5 @@ const FakeAccessibility::Window* FakeAccessibility::liveWindow(const Element& el
     const auto found = m_windows.constFind(element);
     return found == m_windows.constEnd() ? nullptr : &*found;
 }
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // A recorded window tree: applications by process id, each with its windows in order, each window with
 // its attributes. Any read can be scripted to fail, time out or answer another type; windows can vanish;
 // moves can be refused, accepted but ignored, clamped to a size, or applied. Every request is counted.
@@ -113,3 +115,5 @@ private:
     QHash<QPair<Element, QString>, int> m_readCounts;
     QList<SetRequest> m_sets;
 };
+
+} // namespace quillamore

@@ -1,5 +1,7 @@
 #include "support/FakeClock.h"
 
+namespace quillamore {
+
 FakeClock::FakeClock(Date start)
     : m_now(start) {}
 
@@ -29,3 +31,5 @@ QList<double> FakeClock::sleeps() const {
     std::lock_guard lock(m_mutex);
     return m_sleeps;
 }
+
+} // namespace quillamore

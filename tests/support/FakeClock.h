@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // A clock that moves only when told. sleep() advances it instead of blocking, so worker code that
 // pauses runs at once; safe to use from the worker and the test thread together.
 class FakeClock final : public Clock {
@@ -25,3 +27,5 @@ private:
     Date m_now;
     QList<double> m_sleeps;
 };
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+namespace quillamore {
+
 // The user defaults in memory; values() shows what was written.
 class FakeDefaults final : public Defaults {
 public:
@@ -24,3 +26,5 @@ private:
     QVariantMap m_values;
     int m_writes = 0;
 };
+
+} // namespace quillamore

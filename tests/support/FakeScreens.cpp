@@ -1,5 +1,7 @@
 #include "support/FakeScreens.h"
 
+namespace quillamore {
+
 QList<Screen> FakeScreens::screens() {
     std::lock_guard lock(m_mutex);
     return m_screens;
@@ -36,3 +38,5 @@ void FakeScreens::clear() {
     m_screens.clear();
     m_uuids.clear();
 }
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // A recorded screen list. A display number without a UUID in the map answers nothing, as a substitute
 // platform may.
 class FakeScreens final : public Screens {
@@ -25,3 +27,5 @@ private:
     QList<Screen> m_screens;
     QHash<quint32, QString> m_uuids;
 };
+
+} // namespace quillamore

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // The session dictionary as the test sets it; nothing at all until then.
 class FakeSession final : public Session {
 public:
@@ -35,3 +37,5 @@ private:
     std::optional<QVariant> m_dictionary;
     int m_reads = 0;
 };
+
+} // namespace quillamore

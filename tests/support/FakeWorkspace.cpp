@@ -1,5 +1,7 @@
 #include "support/FakeWorkspace.h"
 
+namespace quillamore {
+
 QList<RunningApplication> FakeWorkspace::runningApplications() {
     std::lock_guard lock(m_mutex);
     return m_applications;
@@ -89,3 +91,5 @@ QList<QUrl> FakeWorkspace::openedUrls() const {
     std::lock_guard lock(m_mutex);
     return m_opened;
 }
+
+} // namespace quillamore

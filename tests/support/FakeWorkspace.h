@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // Running applications, the frontmost one and the program's own process as the test sets them; links
 // opened are recorded.
 class FakeWorkspace final : public Workspace {
@@ -44,3 +46,5 @@ private:
     bool m_openSucceeds = true;
     QList<QUrl> m_opened;
 };
+
+} // namespace quillamore

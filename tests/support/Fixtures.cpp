@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace quillamore {
+
 namespace {
 
 Rect rect(const QJsonValue& value) {
@@ -103,3 +105,5 @@ QHash<qint32, QList<Element>> loadWindowTree(const QJsonObject& fixture, FakeWor
 }
 
 } // namespace Fixtures
+
+} // namespace quillamore

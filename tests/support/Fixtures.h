@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace quillamore {
+
 // Small JSON fixtures under tests/fixtures/ fed into the fakes.
 //
 // Screen list: {"screens": [{"number": 1, "uuid": "…", "name": "…", "frame": [x, y, w, h],
@@ -30,3 +32,5 @@ QHash<qint32, QList<Element>> loadWindowTree(const QJsonObject& fixture, FakeWor
                                              FakeAccessibility& accessibility);
 
 } // namespace Fixtures
+
+} // namespace quillamore

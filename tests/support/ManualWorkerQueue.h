@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+namespace quillamore {
+
 // A worker queue that runs nothing until the test says so: drain() runs the queued jobs in order on the
 // calling thread, including jobs queued while it drains.
 class ManualWorkerQueue final : public WorkerQueue {
@@ -54,3 +56,5 @@ private:
     mutable std::mutex m_mutex;
     std::deque<std::function<void()>> m_jobs;
 };
+
+} // namespace quillamore

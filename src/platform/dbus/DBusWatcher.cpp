@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
+namespace quillamore {
+
 namespace {
 
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
@@ -160,3 +162,5 @@ void DBusWatcher::screenSaverActiveChanged(bool isActive) {
 void DBusWatcher::logindAppeared() {
     followSession();
 }
+
+} // namespace quillamore

@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
-class Notifications;
 class QDBusServiceWatcher;
+
+namespace quillamore {
+
+class Notifications;
 
 // Turns logind's and the screen saver's signals into the program's notifications, each once, on the
 // main thread: sleep and wake (PrepareForSleep), the session becoming inactive or active again (its
@@ -47,3 +50,5 @@ private:
     bool m_active = true;
     bool m_sleeping = false;
 };
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace quillamore {
+
 namespace logind {
 
 namespace {
@@ -66,3 +68,5 @@ std::optional<QString> findSessionPath(const QDBusConnection& bus) {
 }
 
 } // namespace logind
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // The names of systemd-logind on the system bus, and finding the caller's session there.
 namespace logind {
 
@@ -25,3 +27,5 @@ constexpr int callTimeoutMs = 200;
 std::optional<QString> findSessionPath(const QDBusConnection& bus);
 
 } // namespace logind
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 #include <QDBusReply>
 #include <QVariantMap>
 
+namespace quillamore {
+
 namespace {
 
 constexpr qint64 searchAgainMs = 10000;
@@ -50,3 +52,5 @@ std::optional<QVariant> LogindSession::sessionDictionary() {
         dictionary.insert(kOnConsoleKey, properties.value(QStringLiteral("Active")));
     return dictionary;
 }
+
+} // namespace quillamore

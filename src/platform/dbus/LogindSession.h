@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 
+namespace quillamore {
+
 // The caller's logind session as the session dictionary: LockedHint answers the screen-is-locked key,
 // Active the on-console key. Without a bus or logind the dictionary is empty, so the session counts as
 // active. Main thread; each call waits at most a bounded time for logind.
@@ -22,3 +24,5 @@ private:
     // a failed search is repeated only now and then, not on every tick
     QElapsedTimer m_lastSearch;
 };
+
+} // namespace quillamore

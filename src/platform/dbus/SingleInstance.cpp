@@ -4,6 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
+namespace quillamore {
+
 namespace {
 
 const QString serviceName = QStringLiteral("org.quillamore.Quillamore");
@@ -50,3 +52,5 @@ void SingleInstance::activateRunning() {
 void SingleInstance::Activate() {
     emit activated();
 }
+
+} // namespace quillamore

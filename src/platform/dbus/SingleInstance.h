@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace quillamore {
+
 // One running Quillamore per user session: the running program owns the session-bus name
 // org.quillamore.Quillamore; a later launch asks it to show itself and leaves.
 class SingleInstance final : public QObject {
@@ -27,3 +29,5 @@ signals:
 private:
     bool m_owned = false;
 };
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+namespace quillamore {
+
 namespace {
 
 // Our own namespace for display ids; changing it changes every saved setup key.
@@ -65,3 +67,5 @@ QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connecto
     }
     return QUuid::createUuidV5(displayNamespace, identity).toString(QUuid::WithoutBraces).toUpper();
 }
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // The parts of a monitor's EDID block that identify and name it.
 struct EdidInfo {
     QString manufacturer; // three letters, e.g. "DEL"
@@ -23,3 +25,5 @@ std::optional<EdidInfo> parseEdid(const QByteArray& block);
 // The display's persistent id: a name-based UUID over its EDID identity, with the connector name
 // added when the EDID cannot tell two identical panels apart. Upper case, 36 characters.
 QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector);
+
+} // namespace quillamore

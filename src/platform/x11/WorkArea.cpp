@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quillamore {
+
 namespace x11 {
 
 namespace {
@@ -78,3 +80,5 @@ PixelRect workArea(const PixelRect& monitor, const std::vector<Strut>& struts, i
 }
 
 } // namespace x11
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace quillamore {
+
 // The space panels and docks reserve, per monitor. Pure arithmetic in root coordinates (top-left
 // origin, y down, whole pixels).
 namespace x11 {
@@ -34,3 +36,5 @@ struct Strut {
 PixelRect workArea(const PixelRect& monitor, const std::vector<Strut>& struts, int rootWidth, int rootHeight);
 
 } // namespace x11
+
+} // namespace quillamore

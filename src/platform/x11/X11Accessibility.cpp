@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace quillamore {
+
 namespace {
 
 using x11::Atom;
@@ -470,3 +472,5 @@ void X11Accessibility::awaitGeometry(ThreadState& s, xcb_window_t window, const 
             return;
     }
 }
+
+} // namespace quillamore

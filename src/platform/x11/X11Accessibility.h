@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace quillamore {
+
 // Other applications' windows through EWMH and ICCCM properties. Applications are process keys,
 // windows X ids with their lifetime. Reading an application's "AXWindows" fetches every property the
 // per-window reads ask for in one batch; those reads answer from that snapshot.
@@ -68,3 +70,5 @@ private:
     QHash<Element, double> m_timeouts;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> m_states;
 };
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QSocketNotifier>
 
+namespace quillamore {
+
 X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens,
                                  Notifications& notifications, x11::WindowRegistry* registry, QObject* parent)
     : QObject(parent)
@@ -180,3 +182,5 @@ void X11EventWatcher::pollDpms() {
     else if (!wasOn && on)
         emit m_notifications.screensDidWake();
 }
+
+} // namespace quillamore

@@ -13,6 +13,8 @@
 
 class QSocketNotifier;
 
+namespace quillamore {
+
 // Follows the X server on the main thread: monitor changes and panel struts become
 // screenParametersChanged, the DPMS state screensDidSleep and screensDidWake. It has its own
 // connection, so the events it selects never reach the connections that read and move windows.
@@ -50,3 +52,5 @@ private:
     std::unordered_set<xcb_window_t> m_clients;
     std::unordered_set<xcb_window_t> m_docks;
 };
+
+} // namespace quillamore

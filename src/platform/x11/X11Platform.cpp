@@ -1,5 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
+namespace quillamore {
+
 X11Platform::X11Platform(Notifications& notifications, const QByteArray& displayName)
     : m_pool(std::make_unique<x11::ConnectionPool>(displayName))
     , m_screens(std::make_unique<X11Screens>(*m_pool))
@@ -13,3 +15,5 @@ X11Platform::~X11Platform() = default;
 bool X11Platform::isConnected() {
     return m_pool->connection().isUp();
 }
+
+} // namespace quillamore

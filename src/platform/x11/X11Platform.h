@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace quillamore {
+
 // The X11 services of one display, built on the main thread. Screens, Accessibility and Workspace
 // open one connection per calling thread; the watcher delivers its notifications on `notifications`.
 class X11Platform {
@@ -30,3 +32,5 @@ private:
     std::unique_ptr<X11Workspace> m_workspace;
     std::unique_ptr<X11EventWatcher> m_watcher;
 };
+
+} // namespace quillamore

@@ -2,6 +2,8 @@
 
 #include "platform/x11/Edid.h"
 
+namespace quillamore {
+
 namespace {
 
 struct OutputFacts {
@@ -136,5 +138,7 @@ std::optional<QString> X11Screens::displayUuid(quint32 displayNumber) {
     const auto identity = takeOutput(facts, x11::deadlineAfter(m_timeout));
     if (!identity || identity->connector.isEmpty())
         return std::nullopt;
-    return ::displayUuid(identity->edid, identity->connector);
+    return quillamore::displayUuid(identity->edid, identity->connector);
 }
+
+} // namespace quillamore

@@ -3,6 +3,8 @@
 #include "platform/Screens.h"
 #include "platform/x11/X11Windows.h"
 
+namespace quillamore {
+
 // Screens from RandR 1.5 monitors; ids and names from the EDID of each monitor's first output.
 class X11Screens : public Screens {
 public:
@@ -21,3 +23,5 @@ private:
     x11::ConnectionPool& m_pool;
     double m_timeout = 0.35;
 };
+
+} // namespace quillamore

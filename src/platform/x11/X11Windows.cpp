@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace quillamore {
+
 namespace x11 {
 
 namespace {
@@ -320,3 +322,5 @@ QString latin1Text(const QByteArray& bytes) {
 }
 
 } // namespace x11
+
+} // namespace quillamore

@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace quillamore {
+
 // Reading managed windows and monitors: the requests of many windows go out together and their replies
 // are collected after, so a scan costs a few round trips rather than one per property.
 namespace x11 {
@@ -123,3 +125,5 @@ private:
 QString latin1Text(const QByteArray& bytes);
 
 } // namespace x11
+
+} // namespace quillamore

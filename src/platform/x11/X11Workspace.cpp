@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace quillamore {
+
 X11Workspace::X11Workspace(x11::ConnectionPool& pool, DesktopEntries entries)
     : m_pool(pool)
     , m_entries(std::move(entries)) {}
@@ -128,3 +130,5 @@ std::optional<QString> X11Workspace::applicationName(const QString& bundleIdenti
 qint32 X11Workspace::processIdentifier() {
     return static_cast<qint32>(::getpid());
 }
+
+} // namespace quillamore

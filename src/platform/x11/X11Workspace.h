@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+namespace quillamore {
+
 // The running applications: the owners of managed windows, grouped by process (or client leader).
 class X11Workspace : public Workspace {
 public:
@@ -36,3 +38,5 @@ private:
     std::mutex m_mutex;
     QHash<QString, std::optional<DesktopEntry>> m_entryCache;
 };
+
+} // namespace quillamore

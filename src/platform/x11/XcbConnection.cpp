@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace quillamore {
+
 namespace x11 {
 
 namespace {
@@ -208,3 +210,5 @@ QByteArray bytes(const xcb_get_property_reply_t* reply) {
 }
 
 } // namespace x11
+
+} // namespace quillamore

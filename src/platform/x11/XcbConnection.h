@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace quillamore {
+
 // The thin layer over one xcb connection: replies owned by smart pointers, atoms interned once, and
 // waits for the server bounded by a deadline, so a hung server costs a timeout and never a hang.
 namespace x11 {
@@ -158,3 +160,5 @@ std::vector<quint32> cardinals(const xcb_get_property_reply_t* reply);
 QByteArray bytes(const xcb_get_property_reply_t* reply);
 
 } // namespace x11
+
+} // namespace quillamore

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+namespace quillamore {
+
 namespace {
 
 QString configHome() {
@@ -129,3 +131,5 @@ std::optional<QString> AutostartLoginItem::unregisterItem() {
         return file.errorString();
     return std::nullopt;
 }
+
+} // namespace quillamore

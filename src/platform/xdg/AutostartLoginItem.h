@@ -2,6 +2,8 @@
 
 #include "platform/LoginItem.h"
 
+namespace quillamore {
+
 // Opening at sign-in through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/quillamore.desktop
 // (~/.config when unset), whose Exec runs this very binary.
 class AutostartLoginItem final : public LoginItem {
@@ -21,3 +23,5 @@ public:
 private:
     QString m_executable;
 };
+
+} // namespace quillamore

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace quillamore {
+
 DesktopEntries::DesktopEntries()
     : m_dirs(standardDirs()) {}
 
@@ -80,3 +82,5 @@ std::optional<DesktopEntry> DesktopEntries::find(const QString& windowClass) con
     }
     return byFileName;
 }
+
+} // namespace quillamore

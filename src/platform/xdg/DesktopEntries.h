@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace quillamore {
+
 // Desktop entries (the XDG "applications" folders), looked up by an application's window class.
 struct DesktopEntry {
     QString path;
@@ -31,3 +33,5 @@ public:
 private:
     QStringList m_dirs;
 };
+
+} // namespace quillamore

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+namespace quillamore {
+
 namespace {
 
 std::optional<Rect> frameOf(Accessibility& ax, const Element& window) {
@@ -358,3 +360,5 @@ TEST_F(AccessibilityDesk, WorkspaceListsApplicationsByWindowClass) {
 }
 
 } // namespace
+
+} // namespace quillamore

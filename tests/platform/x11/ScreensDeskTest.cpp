@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 // What the program makes of a screen: the global top-left space.
@@ -185,3 +187,5 @@ TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
 }
 
 } // namespace
+
+} // namespace quillamore

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillamore {
+
 namespace {
 
 void write(const QString& path, const QByteArray& text) {
@@ -53,3 +55,5 @@ TEST(DesktopEntries, FindsTheEntryOfAWindowClass) {
 }
 
 } // namespace
+
+} // namespace quillamore
