@@ -91,10 +91,13 @@ FakeLogind::FakeLogind()
     m_thread.setObjectName(QStringLiteral("fake-logind"));
     m_thread.start();
     m_object = new Object(m_mutex, m_state);
+    // Register while the object still lives here: registration gives it a child, which cannot be
+    // created across threads. Moving it afterwards takes the child along.
+    if (m_connection.isConnected())
+        m_connection.registerVirtualObject(root, m_object, QDBusConnection::SubPath);
     m_object->moveToThread(&m_thread);
     if (!m_connection.isConnected())
         return;
-    m_connection.registerVirtualObject(root, m_object, QDBusConnection::SubPath);
     m_registered = m_connection.registerService(service);
 }
 
