@@ -6,7 +6,7 @@ build_packages=(
     libxcb1-dev libxcb-randr0-dev libxcb-dpms0-dev libxcb-ewmh-dev libxcb-icccm4-dev
 )
 test_packages=(
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format
     clang libclang-rt-14-dev
     xserver-xorg-core xserver-xorg-video-dummy openbox tint2 x11-apps x11-xserver-utils xdotool
     dbus dbus-x11 imagemagick
