@@ -6,11 +6,71 @@
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace quillamore {
 
 namespace {
+
+bool near(const Rect& a, const Rect& b, double tolerance = 2) {
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
+}
+
+std::string text(const Rect& r) {
+    return QStringLiteral("(%1, %2, %3 × %4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height).toStdString();
+}
+
+// The scanned window read from the X window `xid`, if the scan kept it.
+std::optional<SavedWindow> scanned(const WindowAccess::Scan& scan, quint32 xid) {
+    for (auto it = scan.handles.constBegin(); it != scan.handles.constEnd(); ++it)
+        if (it.value().key == qint64(xid))
+            for (const SavedWindow& w : scan.windows)
+                if (w.id == it.key())
+                    return w;
+    return std::nullopt;
+}
+
+// Asks the window manager, as a pager would, to add or remove one _NET_WM_STATE of a window.
+bool requestState(const QByteArray& display, quint32 window, bool add, const char* state) {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [&](const char* name) {
+        auto* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = add ? 1 : 0;
+    event.data.data32[1] = atom(state);
+    event.data.data32[3] = 2; // from a pager
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
 
 class WindowAccessDesk : public testing::Test {
 protected:
@@ -28,6 +88,38 @@ protected:
     const Display& display(bool primary) const {
         return *std::find_if(displays.begin(), displays.end(),
                              [&](const Display& d) { return d.primary == primary; });
+    }
+
+    std::unique_ptr<desk::Client> client(const QStringList& arguments) {
+        auto c = desk->startClient(arguments);
+        EXPECT_NE(c, nullptr) << "desk_client " << arguments.join(' ').toStdString();
+        return c;
+    }
+
+    WindowAccess::Scan scan() { return access->scan(displays, {}); }
+
+    // Scans until every window of `xids` is kept and two scans in a row agree on their frames.
+    std::optional<WindowAccess::Scan> settled(const std::vector<quint32>& xids) {
+        std::optional<WindowAccess::Scan> last;
+        std::optional<WindowAccess::Scan> result;
+        desk::Desk::waitUntil([&] {
+            WindowAccess::Scan now = scan();
+            bool same = last.has_value();
+            for (quint32 xid : xids) {
+                const auto w = scanned(now, xid);
+                if (!w)
+                    same = false;
+                else if (same) {
+                    const auto before = scanned(*last, xid);
+                    same = before && before->id == w->id && before->frame == w->frame;
+                }
+            }
+            last = std::move(now);
+            if (same)
+                result = last;
+            return same;
+        });
+        return result;
     }
 
     desk::Desk* desk = nullptr;
@@ -90,6 +182,291 @@ TEST_F(WindowAccessDesk, PlacesTheFocusedWindowOnTheOtherMonitor) {
         const RestoreResult gone = access->place(*focused, target, QStringLiteral("Studio"), displays, {});
         return gone.feedback == QStringLiteral("The selected window is no longer available to move.");
     }));
+}
+
+TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreSkippedButKeepTheirIds) {
+    auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--geometry",
+                     "400x300+600+150", "--open", "1"});
+    ASSERT_NE(c, nullptr);
+    const quint32 minimized = c->windows()[0];
+    const quint32 fullScreen = c->windows()[1];
+    const auto before = settled(c->windows());
+    ASSERT_TRUE(before);
+    const QUuid minimizedId = scanned(*before, minimized)->id;
+    const QUuid fullScreenId = scanned(*before, fullScreen)->id;
+
+    {
+        SCOPED_TRACE("minimized");
+        ASSERT_EQ(desk->run({"xdotool", "windowminimize", "--sync", QString::number(minimized)}), 0);
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
+            const WindowAccess::Scan now = scan();
+            const auto other = scanned(now, fullScreen);
+            return !scanned(now, minimized) && other && other->id == fullScreenId;
+        }));
+        ASSERT_EQ(desk->run({"xdotool", "windowactivate", "--sync", QString::number(minimized)}), 0);
+        std::optional<SavedWindow> back;
+        EXPECT_TRUE(desk::Desk::waitUntil([&] { return (back = scanned(scan(), minimized)).has_value(); }));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->id, minimizedId);
+    }
+    {
+        SCOPED_TRACE("full screen");
+        ASSERT_TRUE(requestState(desk->display(), fullScreen, true, "_NET_WM_STATE_FULLSCREEN"));
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
+            const WindowAccess::Scan now = scan();
+            const auto other = scanned(now, minimized);
+            return !scanned(now, fullScreen) && other && other->id == minimizedId;
+        }));
+        ASSERT_TRUE(requestState(desk->display(), fullScreen, false, "_NET_WM_STATE_FULLSCREEN"));
+        std::optional<SavedWindow> back;
+        EXPECT_TRUE(desk::Desk::waitUntil([&] { return (back = scanned(scan(), fullScreen)).has_value(); }));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->id, fullScreenId);
+    }
+}
+
+TEST_F(WindowAccessDesk, WindowsStartedFullScreenOrMinimizedAreSkipped) {
+    auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--state",
+                     "fullscreen", "--open", "1", "--state", "minimized", "--open", "1"});
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(settled({c->windows()[0]}));
+    const WindowAccess::Scan now = scan();
+    EXPECT_FALSE(scanned(now, c->windows()[1]));
+    EXPECT_FALSE(scanned(now, c->windows()[2]));
+}
+
+TEST_F(WindowAccessDesk, TransientDialogsAndDocksAreSkipped) {
+    // --transient holds for every later window, so it comes last.
+    auto c = client(
+        {"--class", "notes,Notes", "--title",     "Main",    "--geometry", "400x300+100+100", "--open", "1",
+         "--type",  "dock",        "--title",     "Dock",    "--geometry", "200x20+600+0",    "--open", "1",
+         "--type",  "dialog",      "--title",     "Find",    "--geometry", "300x200+300+200", "--open", "1",
+         "--type",  "none",        "--transient", "--title", "Child",      "--open",          "1"});
+    ASSERT_NE(c, nullptr);
+    const auto now = settled({c->windows()[0]});
+    ASSERT_TRUE(now);
+    QStringList titles;
+    for (const SavedWindow& w : now->windows)
+        if (w.app == QStringLiteral("Notes"))
+            titles.append(w.title);
+    EXPECT_EQ(titles, QStringList{"Main"});
+    for (size_t i = 1; i < c->windows().size(); ++i)
+        EXPECT_FALSE(scanned(*now, c->windows()[i])) << "window " << i;
+}
+
+TEST_F(WindowAccessDesk, AWindowOffEveryMonitorIsSkippedAndKeepsItsId) {
+    auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--geometry",
+                     "400x300+600+150", "--open", "1"});
+    ASSERT_NE(c, nullptr);
+    const quint32 away = c->windows()[0];
+    const quint32 stays = c->windows()[1];
+    const auto before = settled(c->windows());
+    ASSERT_TRUE(before);
+    const SavedWindow original = *scanned(*before, away);
+
+    const Rect offDesk{5000, 100, 400, 300}; // the desk is 3360 wide
+    std::optional<Rect> frame;
+    const auto movedOff = [&] {
+        frame = access->readFrame(before->handles, original.id);
+        return frame && frame->x >= 3360;
+    };
+    // Through the product's move first; should the window manager keep that on the desk, as a client's
+    // own request.
+    ASSERT_TRUE(access->move(before->handles, original.id, offDesk));
+    if (!desk::Desk::waitUntil(movedOff, 1000)) {
+        ASSERT_EQ(desk->run({"xdotool", "windowmove", QString::number(away), "5000", "100"}), 0);
+        desk::Desk::waitUntil(movedOff, 1000);
+    }
+    ASSERT_TRUE(frame);
+    if (frame->x + frame->width > 0 && frame->x < 3360)
+        GTEST_SKIP() << "the window manager refuses to place a window off the desk: moved to x = 5000 (by "
+                        "the product and by xdotool), it stayed at "
+                     << text(*frame);
+
+    const WindowAccess::Scan off = scan();
+    EXPECT_FALSE(scanned(off, away));
+    const auto other = scanned(off, stays);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->id, scanned(*before, stays)->id);
+
+    ASSERT_TRUE(access->move(before->handles, original.id, original.frame));
+    std::optional<SavedWindow> back;
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return (back = scanned(scan(), away)).has_value(); }));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, original.id);
+    EXPECT_TRUE(near(back->frame, original.frame)) << text(back->frame);
+}
+
+TEST_F(WindowAccessDesk, AWindowOnNoneOfTheGivenDisplaysIsSkippedAndKeepsItsId) {
+    auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--geometry",
+                     "400x300+1700+150", "--open", "1"});
+    ASSERT_NE(c, nullptr);
+    const quint32 onPrimary = c->windows()[0];
+    const quint32 onSecondary = c->windows()[1];
+    const auto before = settled(c->windows());
+    ASSERT_TRUE(before);
+    ASSERT_EQ(scanned(*before, onSecondary)->display, display(false).id);
+
+    // The secondary monitor left out: its window lies off every display the scan knows.
+    const WindowAccess::Scan primaryOnly = access->scan({display(true)}, {});
+    EXPECT_FALSE(scanned(primaryOnly, onSecondary));
+    const auto kept = scanned(primaryOnly, onPrimary);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->id, scanned(*before, onPrimary)->id);
+
+    const auto back = scanned(scan(), onSecondary);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, scanned(*before, onSecondary)->id);
+}
+
+TEST_F(WindowAccessDesk, ScansStayWholeWhileAClientChurnsWindows) {
+    auto steady = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "2"});
+    ASSERT_NE(steady, nullptr);
+    const auto before = settled(steady->windows());
+    ASSERT_TRUE(before);
+    auto churner =
+        client({"--class", "churn,Churn", "--geometry", "200x150+700+400", "--open", "1", "--churn"});
+    ASSERT_NE(churner, nullptr);
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("scan " + std::to_string(round));
+        QElapsedTimer timer;
+        timer.start();
+        const WindowAccess::Scan now = scan();
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_FALSE(now.failedApps.contains(QStringLiteral("Notes")));
+        for (quint32 xid : steady->windows()) {
+            const auto w = scanned(now, xid);
+            ASSERT_TRUE(w) << "window " << xid;
+            EXPECT_EQ(w->id, scanned(*before, xid)->id);
+        }
+        for (const SavedWindow& w : now.windows)
+            EXPECT_TRUE(now.handles.contains(w.id));
+    }
+    EXPECT_EQ(::kill(churner->pid(), 0), 0) << "the churning client ended early";
+}
+
+// Three windows of one application, one on the secondary monitor and one with a border.
+class WindowAccessDeskRestore : public WindowAccessDesk {
+protected:
+    void SetUp() override {
+        WindowAccessDesk::SetUp();
+        if (HasFatalFailure())
+            return;
+        notes = client({"--class",    "notes,Notes",
+                        "--title",    "One",
+                        "--role",     "one",
+                        "--geometry", "400x300+60+60",
+                        "--open",     "1",
+                        "--title",    "Two",
+                        "--role",     "two",
+                        "--geometry", "500x350+1600+120",
+                        "--open",     "1",
+                        "--title",    "Three",
+                        "--role",     "three",
+                        "--border",   "3",
+                        "--geometry", "300x250+700+350",
+                        "--open",     "1"});
+        ASSERT_NE(notes, nullptr);
+        const auto first = settled(notes->windows());
+        ASSERT_TRUE(first);
+        for (quint32 xid : notes->windows())
+            saved.append(*scanned(*first, xid));
+        layout = Layout{clock.now(), displays, saved};
+    }
+
+    // Moves the windows to `targets` (in the order of the client's windows) and waits until a scan shows
+    // them there; their frames as scanned.
+    QList<Rect> moveTo(const QList<Rect>& targets) {
+        const WindowAccess::Scan now = scan();
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            EXPECT_TRUE(access->move(now.handles, saved[i].id, targets[i]));
+        QList<Rect> frames;
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
+            frames = framesNow();
+            if (frames.size() != targets.size())
+                return false;
+            for (qsizetype i = 0; i < targets.size(); ++i)
+                if (!near(frames[i], targets[i]))
+                    return false;
+            return true;
+        })) << "windows did not reach their targets";
+        return frames;
+    }
+
+    // The frames of the three windows in a new scan, in the order of the client's windows; fewer when
+    // one is not scanned.
+    QList<Rect> framesNow() {
+        const WindowAccess::Scan now = scan();
+        QList<Rect> frames;
+        for (quint32 xid : notes->windows())
+            if (const auto w = scanned(now, xid))
+                frames.append(w->frame);
+        return frames;
+    }
+
+    // Waits for the three windows to be near `expected`, and reports any that are not.
+    void expectFrames(const QList<Rect>& expected, double tolerance = 2) {
+        QList<Rect> frames;
+        desk::Desk::waitUntil([&] {
+            frames = framesNow();
+            if (frames.size() != expected.size())
+                return false;
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                if (!near(frames[i], expected[i], tolerance))
+                    return false;
+            return true;
+        });
+        ASSERT_EQ(frames.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(near(frames[i], expected[i], tolerance))
+                << "window " << i << ": " << text(frames[i]) << ", expected " << text(expected[i]);
+    }
+
+    QList<Rect> savedFrames() const {
+        QList<Rect> frames;
+        for (const SavedWindow& w : saved)
+            frames.append(w.frame);
+        return frames;
+    }
+
+    const QList<Rect> elsewhere{{200, 420, 450, 280}, {900, 150, 350, 300}, {1800, 500, 600, 400}};
+    std::unique_ptr<desk::Client> notes;
+    QList<SavedWindow> saved;
+    Layout layout;
+};
+
+TEST_F(WindowAccessDeskRestore, RestoresALayoutAndUndoesIt) {
+    const QList<Rect> moved = moveTo(elsewhere);
+    ASSERT_EQ(moved.size(), 3);
+
+    const RestoreResult restored = access->restore(layout, displays, scan(), false, {});
+    EXPECT_EQ(restored.message(), QStringLiteral("3 windows in place."));
+    EXPECT_EQ(restored.placedIDs.size(), 3);
+    ASSERT_EQ(restored.originals.size(), 3);
+    expectFrames(savedFrames());
+
+    const Layout undo{clock.now(), displays, restored.originals};
+    const RestoreResult undone = access->restore(undo, displays, scan(), true, {});
+    EXPECT_EQ(undone.message(), QStringLiteral("3 windows in place."));
+    expectFrames(moved);
+}
+
+TEST_F(WindowAccessDeskRestore, RepeatedRestoresDoNotDrift) {
+    ASSERT_EQ(moveTo(elsewhere).size(), 3);
+
+    QList<Rect> afterFirst;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("restore " + std::to_string(round + 1));
+        const RestoreResult restored = access->restore(layout, displays, scan(), false, {});
+        EXPECT_EQ(restored.message(), QStringLiteral("3 windows in place."));
+        expectFrames(savedFrames());
+        if (round == 0)
+            afterFirst = framesNow();
+    }
+    ASSERT_EQ(afterFirst.size(), 3);
+    const QList<Rect> afterThird = framesNow();
+    EXPECT_EQ(afterThird, afterFirst);
 }
 
 } // namespace
