@@ -89,9 +89,24 @@ void X11Accessibility::takeEvents(ThreadState& s) {
     if (!c.isUp())
         return;
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c.raw())) {
-        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY)
-            forget(s, reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+        handleEvent(s, event);
         std::free(event);
+    }
+}
+
+bool X11Accessibility::handleEvent(ThreadState& s, const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7f) {
+    case XCB_DESTROY_NOTIFY:
+        forget(s, reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+        return true;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto it = s.snapshot.find(reinterpret_cast<const xcb_property_notify_event_t*>(event)->window);
+        if (it != s.snapshot.end())
+            it->second.propertiesCurrent = false;
+        return false;
+    }
+    default:
+        return false;
     }
 }
 
@@ -106,7 +121,8 @@ void X11Accessibility::watch(ThreadState& s, xcb_window_t window) {
     if (!s.watched.insert(window).second)
         return;
     // An X id can be given to a new window as soon as the old one is gone; its DestroyNotify tells us.
-    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // PropertyNotify tells which windows' properties a scan must read again.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(s.connection->raw(), window, XCB_CW_EVENT_MASK, &mask);
 }
 
@@ -248,18 +264,38 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     }
 
     if (m_batching) {
-        // Everything the per-window reads of a scan ask for, in one round trip.
-        std::vector<x11::WindowInfo> fetched;
-        fetched.reserve(members.size());
-        for (xcb_window_t w : members)
-            fetched.push_back(x11::WindowInfo::of(w));
+        // Everything the per-window reads of a scan ask for, in one round trip. The properties of a
+        // window are read again only after a PropertyNotify: every change made before the client list
+        // was read has its event queued ahead of the list's reply, and the events are taken above. The
+        // geometry has no such event on a reparented window, so it is always read.
         std::vector<x11::WindowInfo*> all;
-        for (auto& w : fetched)
-            all.push_back(&w);
-        x11::fetchWindows(c, all, x11::Field::kind | x11::Field::text | x11::Field::geometry, deadline);
+        std::vector<x11::WindowInfo*> placed;
+        all.reserve(members.size());
+        placed.reserve(members.size());
         const auto now = x11::Clock::now();
-        for (auto& w : fetched)
-            s.snapshot[w.window] = Entry{std::move(w), now};
+        for (xcb_window_t w : members) {
+            Entry& entry = s.snapshot[w];
+            const x11::WindowInfo& known = entry.info;
+            const bool reuse = entry.propertiesCurrent && known.window == w && !known.gone && known.kindOk &&
+                               known.textOk && known.geometryOk;
+            if (reuse) {
+                placed.push_back(&entry.info);
+            } else {
+                entry.info = x11::WindowInfo::of(w);
+                all.push_back(&entry.info);
+            }
+            entry.fetched = now;
+            entry.propertiesCurrent = true;
+        }
+        // Both lists go out before the first reply is awaited.
+        x11::fetchWindows(c, all, x11::Field::kind | x11::Field::text | x11::Field::geometry, deadline, true,
+                          placed, x11::Field::placement);
+        for (const x11::WindowInfo* info : all)
+            if (!info->kindOk || !info->textOk || !info->geometryOk || info->gone)
+                s.snapshot[info->window].propertiesCurrent = false;
+        for (const x11::WindowInfo* info : placed)
+            if (!info->geometryOk || info->gone)
+                s.snapshot[info->window].propertiesCurrent = false;
     }
 
     QList<Element> result;
@@ -445,13 +481,13 @@ void X11Accessibility::awaitGeometry(ThreadState& s, xcb_window_t window, const 
             if (type == XCB_CONFIGURE_NOTIFY &&
                 reinterpret_cast<xcb_configure_notify_event_t*>(event)->window == window)
                 configured = true;
-            if (type == XCB_DESTROY_NOTIFY &&
-                reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window) {
-                std::free(event);
-                m_pool.registry().destroyed(window);
-                return;
-            }
+            const bool destroyed = type == XCB_DESTROY_NOTIFY &&
+                                   reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window;
+            // Also the other windows' destructions and property changes, which the scans rely on.
+            handleEvent(s, event);
             std::free(event);
+            if (destroyed)
+                return;
         }
         if (configured) {
             auto info = x11::WindowInfo::of(window);

@@ -35,12 +35,14 @@ private:
     struct Entry {
         x11::WindowInfo info;
         x11::Clock::time_point fetched;
+        // No PropertyNotify came since the properties were read: only the geometry can have changed.
+        bool propertiesCurrent = false;
     };
     struct ThreadState {
         x11::Connection* connection = nullptr;
         std::unordered_map<xcb_window_t, Entry> snapshot;
         std::unordered_map<xcb_window_t, x11::WindowInfo> identities; // pid and leader never change
-        std::unordered_set<xcb_window_t> watched;                     // StructureNotify selected
+        std::unordered_set<xcb_window_t> watched; // StructureNotify and PropertyChange selected
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
     };
@@ -48,6 +50,8 @@ private:
     ThreadState& state();
     // Handles the events queued on this thread's connection: a destroyed window ends its lifetime.
     void takeEvents(ThreadState& s);
+    // One event read from this thread's connection, whoever read it; true when it destroyed the window.
+    bool handleEvent(ThreadState& s, const xcb_generic_event_t* event);
     void watch(ThreadState& s, xcb_window_t window);
     void forget(ThreadState& s, xcb_window_t window);
     double timeoutFor(const Element& element) const;

@@ -1,9 +1,7 @@
 #include "platform/x11/X11Windows.h"
 
-#include <QList>
-
 #include <algorithm>
-#include <functional>
+#include <span>
 
 namespace quillamore {
 
@@ -15,10 +13,28 @@ constexpr int badWindow = 3;
 constexpr int badDrawable = 9;
 constexpr quint32 titleLength = 1 << 16; // in 32-bit units: titles up to 256 KiB are read whole
 
-// One request and what to do with its reply; the fetch sends them all before taking any, or one by one.
+// The requests a fetch sends for one window, in the order their replies are taken.
+enum class Request : quint8 {
+    pid,
+    leader,
+    wmClass,
+    windowType,
+    transientFor,
+    netState,
+    wmState,
+    role,
+    netName,
+    wmName,
+    geometry,
+    origin,
+    extents,
+};
+
+// One request in flight: the window it belongs to, what it asks, and its reply to come.
 struct Step {
-    std::function<Pending()> send;
-    std::function<void(Pending&)> take;
+    WindowInfo* info;
+    Request request;
+    Pending pending;
 };
 
 struct Property {
@@ -42,130 +58,185 @@ Property takeProperty(Pending& request, Deadline deadline, WindowInfo& info) {
     return result;
 }
 
-void addProperty(std::vector<Step>& steps, Connection& c, WindowInfo& info, xcb_atom_t property,
-                 xcb_atom_t type, quint32 length, bool& ok, Deadline deadline,
-                 std::function<void(const xcb_get_property_reply_t*)> use) {
-    const xcb_window_t window = info.window;
-    steps.push_back(
-        {[&c, window, property, type, length] { return c.getProperty(window, property, type, length); },
-         [&info, &ok, deadline, use = std::move(use)](Pending& request) {
-             Property p = takeProperty(request, deadline, info);
-             if (!p.answered)
-                 ok = false;
-             use(p.reply.get());
-         }});
+// The 32-bit values of a property without copying them; none for another format.
+std::pair<const quint32*, size_t> values32(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32)
+        return {nullptr, 0};
+    const int length = xcb_get_property_value_length(r) / 4;
+    return {static_cast<const quint32*>(xcb_get_property_value(r)), size_t(std::max(length, 0))};
 }
 
-void addIdentity(std::vector<Step>& steps, Connection& c, WindowInfo& info, Deadline deadline) {
-    info.identityOk = true;
-    addProperty(steps, c, info, c.atom(Atom::_NET_WM_PID), XCB_ATOM_CARDINAL, 1, info.identityOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.pid = v.empty() ? 0 : v.front();
-                });
-    addProperty(steps, c, info, c.atom(Atom::WM_CLIENT_LEADER), XCB_ATOM_WINDOW, 1, info.identityOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.leader = v.empty() ? xcb_window_t(XCB_NONE) : v.front();
-                });
-    addProperty(steps, c, info, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256, info.identityOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const QByteArray all = bytes(r);
-                    info.hasClass = r != nullptr;
-                    const QList<QByteArray> parts = all.split('\0');
-                    info.classInstance = parts.value(0);
-                    info.className = parts.value(1);
-                });
+quint32 first32(const xcb_get_property_reply_t* r, quint32 otherwise) {
+    const auto [v, n] = values32(r);
+    return n ? v[0] : otherwise;
 }
 
-void addKind(std::vector<Step>& steps, Connection& c, WindowInfo& info, Deadline deadline) {
-    info.kindOk = true;
-    addProperty(steps, c, info, c.atom(Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64, info.kindOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.hasType = !v.empty();
-                    info.types.assign(v.begin(), v.end());
-                });
-    addProperty(steps, c, info, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1, info.kindOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.transientFor = v.empty() ? xcb_window_t(XCB_NONE) : v.front();
-                });
-    addProperty(steps, c, info, c.atom(Atom::_NET_WM_STATE), XCB_ATOM_ATOM, 64, info.kindOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.states.assign(v.begin(), v.end());
-                });
-    addProperty(steps, c, info, c.atom(Atom::WM_STATE), XCB_GET_PROPERTY_TYPE_ANY, 2, info.kindOk, deadline,
-                [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.wmState = v.empty() ? 0 : v.front();
-                });
+Pending send(Connection& c, xcb_window_t window, Request request) {
+    switch (request) {
+    case Request::pid:
+        return c.getProperty(window, c.atom(Atom::_NET_WM_PID), XCB_ATOM_CARDINAL, 1);
+    case Request::leader:
+        return c.getProperty(window, c.atom(Atom::WM_CLIENT_LEADER), XCB_ATOM_WINDOW, 1);
+    case Request::wmClass:
+        return c.getProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    case Request::windowType:
+        return c.getProperty(window, c.atom(Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64);
+    case Request::transientFor:
+        return c.getProperty(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+    case Request::netState:
+        return c.getProperty(window, c.atom(Atom::_NET_WM_STATE), XCB_ATOM_ATOM, 64);
+    case Request::wmState:
+        return c.getProperty(window, c.atom(Atom::WM_STATE), XCB_GET_PROPERTY_TYPE_ANY, 2);
+    case Request::role:
+        return c.getProperty(window, c.atom(Atom::WM_WINDOW_ROLE), XCB_GET_PROPERTY_TYPE_ANY, 256);
+    case Request::netName:
+        return c.getProperty(window, c.atom(Atom::_NET_WM_NAME), c.atom(Atom::UTF8_STRING), titleLength);
+    case Request::wmName:
+        return c.getProperty(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength);
+    case Request::geometry:
+        return c.isUp() ? c.pending(xcb_get_geometry(c.raw(), window)) : Pending{};
+    case Request::origin:
+        return c.isUp() ? c.pending(xcb_translate_coordinates(c.raw(), window, c.root(), 0, 0)) : Pending{};
+    case Request::extents:
+        return c.getProperty(window, c.atom(Atom::_NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
+    }
+    return {};
 }
 
-void addText(std::vector<Step>& steps, Connection& c, WindowInfo& info, Deadline deadline) {
-    info.textOk = true;
-    addProperty(steps, c, info, c.atom(Atom::WM_WINDOW_ROLE), XCB_GET_PROPERTY_TYPE_ANY, 256, info.textOk,
-                deadline, [&info](const xcb_get_property_reply_t* r) {
-                    if (r && r->format == 8)
-                        info.role = latin1Text(bytes(r));
-                    else
-                        info.role.reset();
-                });
+bool& okFlag(WindowInfo& info, Request request) {
+    switch (request) {
+    case Request::pid:
+    case Request::leader:
+    case Request::wmClass:
+        return info.identityOk;
+    case Request::windowType:
+    case Request::transientFor:
+    case Request::netState:
+    case Request::wmState:
+        return info.kindOk;
+    case Request::role:
+    case Request::netName:
+    case Request::wmName:
+        return info.textOk;
+    case Request::geometry:
+    case Request::origin:
+    case Request::extents:
+        break;
+    }
+    return info.geometryOk;
+}
+
+// A _NET_WM_NAME read ahead of the window's WM_NAME, which it overrides.
+struct NetName {
+    const WindowInfo* info = nullptr;
+    std::optional<QString> name;
+};
+
+void take(Connection& c, Step& step, Deadline deadline, NetName& netName) {
+    WindowInfo& info = *step.info;
+    switch (step.request) {
+    case Request::geometry: {
+        auto reply = step.pending.take<xcb_get_geometry_reply_t>(deadline);
+        if (!reply) {
+            info.gone = info.gone || reply.errorCode == badWindow || reply.errorCode == badDrawable;
+            info.geometryOk = false;
+            return;
+        }
+        info.width = reply->width;
+        info.height = reply->height;
+        info.border = reply->border_width;
+        return;
+    }
+    case Request::origin: {
+        auto reply = step.pending.take<xcb_translate_coordinates_reply_t>(deadline);
+        if (!reply) {
+            info.gone = info.gone || reply.errorCode == badWindow;
+            info.geometryOk = false;
+            return;
+        }
+        info.rootX = reply->dst_x;
+        info.rootY = reply->dst_y;
+        return;
+    }
+    default:
+        break;
+    }
+
+    const Property p = takeProperty(step.pending, deadline, info);
+    if (!p.answered)
+        okFlag(info, step.request) = false;
+    const xcb_get_property_reply_t* r = p.reply.get();
     const xcb_atom_t utf8 = c.atom(Atom::UTF8_STRING);
-    auto netName = std::make_shared<std::optional<QString>>();
-    addProperty(steps, c, info, c.atom(Atom::_NET_WM_NAME), utf8, titleLength, info.textOk, deadline,
-                [netName, utf8](const xcb_get_property_reply_t* r) {
-                    // A value of another type comes back empty: WM_NAME answers then.
-                    if (r && r->format == 8 && r->type == utf8)
-                        *netName = QString::fromUtf8(bytes(r)); // invalid sequences become U+FFFD
-                });
-    addProperty(steps, c, info, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength, info.textOk,
-                deadline, [&info, netName, utf8](const xcb_get_property_reply_t* r) {
-                    if (*netName)
-                        info.title = *netName;
-                    else if (r && r->format == 8)
-                        info.title = r->type == utf8 ? QString::fromUtf8(bytes(r)) : latin1Text(bytes(r));
-                    else
-                        info.title.reset();
-                });
-}
-
-void addGeometry(std::vector<Step>& steps, Connection& c, WindowInfo& info, Deadline deadline) {
-    info.geometryOk = true;
-    const xcb_window_t window = info.window;
-    steps.push_back({[&c, window] { return c.pending(xcb_get_geometry(c.raw(), window)); },
-                     [&info, deadline](Pending& request) {
-                         auto reply = request.take<xcb_get_geometry_reply_t>(deadline);
-                         if (!reply) {
-                             info.gone =
-                                 info.gone || reply.errorCode == badWindow || reply.errorCode == badDrawable;
-                             info.geometryOk = false;
-                             return;
-                         }
-                         info.width = reply->width;
-                         info.height = reply->height;
-                         info.border = reply->border_width;
-                     }});
-    steps.push_back(
-        {[&c, window] { return c.pending(xcb_translate_coordinates(c.raw(), window, c.root(), 0, 0)); },
-         [&info, deadline](Pending& request) {
-             auto reply = request.take<xcb_translate_coordinates_reply_t>(deadline);
-             if (!reply) {
-                 info.gone = info.gone || reply.errorCode == badWindow;
-                 info.geometryOk = false;
-                 return;
-             }
-             info.rootX = reply->dst_x;
-             info.rootY = reply->dst_y;
-         }});
-    addProperty(steps, c, info, c.atom(Atom::_NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4, info.geometryOk,
-                deadline, [&info](const xcb_get_property_reply_t* r) {
-                    const auto v = cardinals(r);
-                    info.extents = {};
-                    for (size_t i = 0; i < std::min<size_t>(v.size(), 4); ++i)
-                        info.extents[i] = v[i];
-                });
+    switch (step.request) {
+    case Request::pid:
+        info.pid = first32(r, 0);
+        break;
+    case Request::leader:
+        info.leader = first32(r, XCB_NONE);
+        break;
+    case Request::wmClass: {
+        const QByteArray all = bytes(r);
+        info.hasClass = r != nullptr;
+        const qsizetype end = all.indexOf('\0');
+        info.classInstance = end < 0 ? all : all.first(end);
+        if (end < 0) {
+            info.className.clear();
+        } else {
+            const qsizetype next = all.indexOf('\0', end + 1);
+            info.className = all.sliced(end + 1, (next < 0 ? all.size() : next) - end - 1);
+        }
+        break;
+    }
+    case Request::windowType: {
+        const auto [v, n] = values32(r);
+        info.hasType = n > 0;
+        info.types.assign(v, v + n);
+        break;
+    }
+    case Request::transientFor:
+        info.transientFor = first32(r, XCB_NONE);
+        break;
+    case Request::netState: {
+        const auto [v, n] = values32(r);
+        info.states.assign(v, v + n);
+        break;
+    }
+    case Request::wmState:
+        info.wmState = first32(r, 0);
+        break;
+    case Request::role:
+        if (r && r->format == 8)
+            info.role = latin1Text(bytes(r));
+        else
+            info.role.reset();
+        break;
+    case Request::netName:
+        netName.info = &info;
+        netName.name.reset();
+        // A value of another type comes back empty: WM_NAME answers then.
+        if (r && r->format == 8 && r->type == utf8)
+            netName.name = QString::fromUtf8(bytes(r)); // invalid sequences become U+FFFD
+        break;
+    case Request::wmName:
+        if (netName.info == &info && netName.name)
+            info.title = std::move(netName.name);
+        else if (r && r->format == 8)
+            info.title = r->type == utf8 ? QString::fromUtf8(bytes(r)) : latin1Text(bytes(r));
+        else
+            info.title.reset();
+        netName = {};
+        break;
+    case Request::extents: {
+        const auto [v, n] = values32(r);
+        info.extents = {};
+        for (size_t i = 0; i < std::min<size_t>(n, 4); ++i)
+            info.extents[i] = v[i];
+        break;
+    }
+    case Request::geometry:
+    case Request::origin:
+        break;
+    }
 }
 
 } // namespace
@@ -194,31 +265,66 @@ bool WindowInfo::hasTypeAtom(xcb_atom_t type) const {
 }
 
 void fetchWindows(Connection& c, const std::vector<WindowInfo*>& windows, unsigned fields, Deadline deadline,
-                  bool batched) {
+                  bool batched, const std::vector<WindowInfo*>& more, unsigned moreFields) {
+    static constexpr Request identityRequests[] = {Request::pid, Request::leader, Request::wmClass};
+    static constexpr Request kindRequests[] = {Request::windowType, Request::transientFor, Request::netState,
+                                               Request::wmState};
+    static constexpr Request textRequests[] = {Request::role, Request::netName, Request::wmName};
+    static constexpr Request geometryRequests[] = {Request::geometry, Request::origin, Request::extents};
+
+    const auto perWindow = [](unsigned f) {
+        size_t n = 0;
+        if (f & Field::identity)
+            n += std::size(identityRequests);
+        if (f & Field::kind)
+            n += std::size(kindRequests);
+        if (f & Field::text)
+            n += std::size(textRequests);
+        if (f & Field::geometry)
+            n += std::size(geometryRequests);
+        else if (f & Field::placement)
+            n += 2;
+        return n;
+    };
     std::vector<Step> steps;
-    steps.reserve(windows.size() * 13);
-    for (WindowInfo* info : windows) {
-        info->gone = false;
-        if (fields & Field::identity)
-            addIdentity(steps, c, *info, deadline);
-        if (fields & Field::kind)
-            addKind(steps, c, *info, deadline);
-        if (fields & Field::text)
-            addText(steps, c, *info, deadline);
-        if (fields & Field::geometry)
-            addGeometry(steps, c, *info, deadline);
-    }
+    steps.reserve(windows.size() * perWindow(fields) + more.size() * perWindow(moreFields));
+    const auto add = [&steps](WindowInfo* info, std::span<const Request> requests) {
+        for (Request r : requests)
+            steps.push_back(Step{info, r, Pending{}});
+    };
+    const auto addAll = [&add](const std::vector<WindowInfo*>& list, unsigned f) {
+        for (WindowInfo* info : list) {
+            info->gone = false;
+            if (f & Field::identity) {
+                info->identityOk = true;
+                add(info, identityRequests);
+            }
+            if (f & Field::kind) {
+                info->kindOk = true;
+                add(info, kindRequests);
+            }
+            if (f & Field::text) {
+                info->textOk = true;
+                add(info, textRequests);
+            }
+            if (f & (Field::geometry | Field::placement)) {
+                info->geometryOk = true;
+                add(info, std::span(geometryRequests).first(f & Field::geometry ? 3 : 2));
+            }
+        }
+    };
+    addAll(windows, fields);
+    addAll(more, moreFields);
+    NetName netName;
     if (batched) {
-        std::vector<Pending> requests;
-        requests.reserve(steps.size());
         for (Step& step : steps)
-            requests.push_back(step.send());
-        for (size_t i = 0; i < steps.size(); ++i)
-            steps[i].take(requests[i]);
+            step.pending = send(c, step.info->window, step.request);
+        for (Step& step : steps)
+            take(c, step, deadline, netName);
     } else {
         for (Step& step : steps) {
-            Pending request = step.send();
-            step.take(request);
+            step.pending = send(c, step.info->window, step.request);
+            take(c, step, deadline, netName);
         }
     }
 }

@@ -68,12 +68,14 @@ struct WindowInfo {
     bool hasTypeAtom(xcb_atom_t type) const;
 };
 
-enum Field : unsigned { identity = 1, kind = 2, text = 4, geometry = 8 };
+// placement: the geometry without the frame extents, for a window whose extents are known already.
+enum Field : unsigned { identity = 1, kind = 2, text = 4, geometry = 8, placement = 16 };
 
 // Fills the asked fields of every window. Batched: every request is sent before the first reply is
 // awaited; otherwise each request waits for its reply before the next one goes out.
+// The windows of more get moreFields in the same batch.
 void fetchWindows(Connection& c, const std::vector<WindowInfo*>& windows, unsigned fields, Deadline deadline,
-                  bool batched = true);
+                  bool batched = true, const std::vector<WindowInfo*>& more = {}, unsigned moreFields = 0);
 
 struct MonitorInfo {
     bool primary = false;
