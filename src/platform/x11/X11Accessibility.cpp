@@ -80,6 +80,12 @@ X11Accessibility::ThreadState& X11Accessibility::state() {
     if (!slot) {
         slot = std::make_unique<ThreadState>();
         slot->connection = &m_pool.connection();
+        // Frames the window manager moves are children of the root: their ConfigureNotify comes here.
+        if (slot->connection->isUp()) {
+            const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(slot->connection->raw(), slot->connection->root(), XCB_CW_EVENT_MASK,
+                                         &mask);
+        }
     }
     return *slot;
 }
@@ -99,6 +105,11 @@ bool X11Accessibility::handleEvent(ThreadState& s, const xcb_generic_event_t* ev
     case XCB_DESTROY_NOTIFY:
         forget(s, reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
         return true;
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+        ++s.layout;
+        return false;
     case XCB_PROPERTY_NOTIFY: {
         const auto it = s.snapshot.find(reinterpret_cast<const xcb_property_notify_event_t*>(event)->window);
         if (it != s.snapshot.end())
@@ -264,10 +275,11 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     }
 
     if (m_batching) {
-        // Everything the per-window reads of a scan ask for, in one round trip. The properties of a
-        // window are read again only after a PropertyNotify: every change made before the client list
-        // was read has its event queued ahead of the list's reply, and the events are taken above. The
-        // geometry has no such event on a reparented window, so it is always read.
+        // Everything the per-window reads of a scan ask for, in one round trip. What a window's events
+        // say is unchanged is not read again: every change made before the client list was read has its
+        // event queued ahead of the list's reply, and the events are taken above. Properties have their
+        // PropertyNotify; a place in root coordinates changes only with a ConfigureNotify of the frame
+        // (a child of the root) or of the client, real or sent by the window manager.
         std::vector<x11::WindowInfo*> all;
         std::vector<x11::WindowInfo*> placed;
         all.reserve(members.size());
@@ -278,14 +290,15 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
             const x11::WindowInfo& known = entry.info;
             const bool reuse = entry.propertiesCurrent && known.window == w && !known.gone && known.kindOk &&
                                known.textOk && known.geometryOk;
-            if (reuse) {
-                placed.push_back(&entry.info);
-            } else {
+            if (!reuse) {
                 entry.info = x11::WindowInfo::of(w);
                 all.push_back(&entry.info);
+            } else if (entry.layout != s.layout) {
+                placed.push_back(&entry.info);
             }
             entry.fetched = now;
             entry.propertiesCurrent = true;
+            entry.layout = s.layout;
         }
         // Both lists go out before the first reply is awaited.
         x11::fetchWindows(c, all, x11::Field::kind | x11::Field::text | x11::Field::geometry, deadline, true,

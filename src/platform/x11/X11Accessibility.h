@@ -35,14 +35,19 @@ private:
     struct Entry {
         x11::WindowInfo info;
         x11::Clock::time_point fetched;
-        // No PropertyNotify came since the properties were read: only the geometry can have changed.
+        // No PropertyNotify came since the properties were read.
         bool propertiesCurrent = false;
+        // The geometry was read at this layout generation of the thread's state.
+        quint64 layout = 0;
     };
     struct ThreadState {
         x11::Connection* connection = nullptr;
         std::unordered_map<xcb_window_t, Entry> snapshot;
         std::unordered_map<xcb_window_t, x11::WindowInfo> identities; // pid and leader never change
         std::unordered_set<xcb_window_t> watched; // StructureNotify and PropertyChange selected
+        // Raised by every ConfigureNotify, ReparentNotify or GravityNotify of a client or of a window on
+        // the root: a window's place in root coordinates can have changed only after one of them.
+        quint64 layout = 1;
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
     };
