@@ -80,12 +80,6 @@ X11Accessibility::ThreadState& X11Accessibility::state() {
     if (!slot) {
         slot = std::make_unique<ThreadState>();
         slot->connection = &m_pool.connection();
-        // Frames the window manager moves are children of the root: their ConfigureNotify comes here.
-        if (slot->connection->isUp()) {
-            const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-            xcb_change_window_attributes(slot->connection->raw(), slot->connection->root(), XCB_CW_EVENT_MASK,
-                                         &mask);
-        }
     }
     return *slot;
 }
@@ -156,7 +150,8 @@ void X11Accessibility::setMessagingTimeout(const Element& element, float seconds
 }
 
 bool X11Accessibility::isProcessTrusted() {
-    x11::Connection& c = *state().connection;
+    ThreadState& s = state();
+    x11::Connection& c = *s.connection;
     if (!c.isUp())
         return false;
     const x11::Deadline deadline = x11::deadlineAfter(timeoutFor({}));
@@ -166,6 +161,8 @@ bool X11Accessibility::isProcessTrusted() {
         c.getProperty(c.root(), c.atom(Atom::_NET_SUPPORTED), XCB_ATOM_ATOM, 4096);
     auto check = checkRequest.take<xcb_get_property_reply_t>(deadline);
     auto supported = supportedRequest.take<xcb_get_property_reply_t>(deadline);
+    // The replies read the events queued ahead of them: no backlog on a thread that only asks this.
+    takeEvents(s);
     const auto checkWindow = x11::cardinals(check.get());
     const auto atoms = x11::cardinals(supported.get());
     if (checkWindow.empty() ||
@@ -227,6 +224,13 @@ ax::Reply X11Accessibility::copyAttribute(const Element& element, const QString&
 ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     x11::Connection& c = *s.connection;
     const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
+    if (m_batching && !s.rootWatched) {
+        // Frames the window manager moves are children of the root: their ConfigureNotify comes here.
+        // Selected only by a thread that scans, as it takes the events at every scan.
+        s.rootWatched = true;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c.raw(), c.root(), XCB_CW_EVENT_MASK, &mask);
+    }
     x11::Pending listRequest = x11::requestClientList(c);
     x11::Pending monitorsRequest = m_batching ? x11::requestMonitors(c) : x11::Pending{};
     const auto clients = x11::takeWindowList(listRequest, deadline);
@@ -353,9 +357,15 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     if (!m_pool.registry().isCurrent(xid, window.lifetime))
         return failure(ax::Error::invalidElement);
 
-    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(window));
+    // Only a read that asks the server needs the deadline, and the registry again after its events.
+    std::optional<x11::Deadline> deadline;
+    const auto deadlineNow = [&] {
+        if (!deadline)
+            deadline = x11::deadlineAfter(timeoutFor(window));
+        return *deadline;
+    };
     const x11::WindowInfo* info = nullptr;
-    auto fresh = x11::WindowInfo::of(xid);
+    std::optional<x11::WindowInfo> fresh;
     if (m_batching) {
         const auto it = s.snapshot.find(xid);
         if (it != s.snapshot.end() && x11::Clock::now() - it->second.fetched < snapshotLife &&
@@ -363,11 +373,12 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
             info = &it->second.info;
     }
     if (!info) {
-        x11::fetchWindows(*s.connection, {&fresh}, fields, deadline, m_batching);
+        fresh = x11::WindowInfo::of(xid);
+        x11::fetchWindows(*s.connection, {&*fresh}, fields, deadlineNow(), m_batching);
         takeEvents(s);
-        info = &fresh;
+        info = &*fresh;
     }
-    if (info->gone || !m_pool.registry().isCurrent(xid, window.lifetime)) {
+    if (info->gone || (fresh && !m_pool.registry().isCurrent(xid, window.lifetime))) {
         m_pool.registry().destroyed(xid);
         s.snapshot.erase(xid);
         return failure(ax::Error::invalidElement);
@@ -390,7 +401,7 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     const x11::PixelRect frame = info->frame();
     if (attribute == ax::size)
         return success(ax::Value{ax::Size{double(frame.width), double(frame.height)}});
-    const auto primary = primaryRect(s, deadline);
+    const auto primary = primaryRect(s, deadlineNow());
     if (!primary)
         return failure(ax::Error::cannotComplete);
     return success(ax::Value{ax::Point{double(frame.x - primary->x), double(frame.y - primary->y)}});

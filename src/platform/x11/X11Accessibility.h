@@ -48,6 +48,7 @@ private:
         // Raised by every ConfigureNotify, ReparentNotify or GravityNotify of a client or of a window on
         // the root: a window's place in root coordinates can have changed only after one of them.
         quint64 layout = 1;
+        bool rootWatched = false; // SubstructureNotify selected on the root
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
     };
