@@ -1,5 +1,6 @@
 #include "platform/x11/X11Accessibility.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace quillamore {
@@ -69,18 +70,31 @@ void sendToRoot(x11::Connection& c, xcb_window_t window, xcb_atom_t type, std::a
                    reinterpret_cast<const char*>(&event));
 }
 
+std::atomic<quint64> nextInstance{1};
+
+// The state this thread used last, by instance number: no mutex for the reads of a scan.
+struct LastState {
+    quint64 instance = 0;
+    void* state = nullptr;
+};
+thread_local LastState lastState;
+
 } // namespace
 
 X11Accessibility::X11Accessibility(x11::ConnectionPool& pool)
-    : m_pool(pool) {}
+    : m_pool(pool)
+    , m_instance(nextInstance++) {}
 
 X11Accessibility::ThreadState& X11Accessibility::state() {
+    if (lastState.instance == m_instance)
+        return *static_cast<ThreadState*>(lastState.state);
     std::lock_guard lock(m_mutex);
     auto& slot = m_states[std::this_thread::get_id()];
     if (!slot) {
         slot = std::make_unique<ThreadState>();
         slot->connection = &m_pool.connection();
     }
+    lastState = {m_instance, slot.get()}; // states live as long as the instance
     return *slot;
 }
 

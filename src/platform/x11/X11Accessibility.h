@@ -72,6 +72,7 @@ private:
     Element windowElement(xcb_window_t window);
 
     x11::ConnectionPool& m_pool;
+    const quint64 m_instance; // never reused, unlike an address
     bool m_batching = true;
     double m_settleTimeout = 0.25;
 
