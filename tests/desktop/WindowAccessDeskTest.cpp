@@ -1,4 +1,4 @@
-#include "Desk.h"
+#include "PlatformTest.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/FocusedWindow.h"
@@ -72,14 +72,12 @@ bool requestState(const QByteArray& display, quint32 window, bool add, const cha
     return ok;
 }
 
-class WindowAccessDesk : public testing::Test {
+class WindowAccessDesk : public desk::PlatformTest {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
+        PlatformTest::SetUp();
+        if (HasFatalFailure())
+            return;
         displays = Desktop::displays(platform->screens());
         ASSERT_EQ(displays.size(), 2);
         access = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
@@ -122,9 +120,6 @@ protected:
         return result;
     }
 
-    desk::Desk* desk = nullptr;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
     QList<Display> displays;
     SystemClock clock;
     std::unique_ptr<WindowAccess> access;

@@ -1,4 +1,4 @@
-#include "Desk.h"
+#include "PlatformTest.h"
 
 #include "platform/x11/X11Platform.h"
 
@@ -50,16 +50,8 @@ template <class T> std::optional<T> valueOf(const ax::Reply& reply) {
     return std::nullopt;
 }
 
-class AccessibilityDesk : public ::testing::Test {
+class AccessibilityDesk : public desk::PlatformTest {
 protected:
-    void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-    }
-
     Accessibility& ax() { return platform->accessibility(); }
 
     QList<Element> windowsOf(qint64 key) {
@@ -72,10 +64,6 @@ protected:
         EXPECT_NE(c, nullptr) << "desk_client " << arguments.join(' ').toStdString();
         return c;
     }
-
-    desk::Desk* desk = nullptr;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
 };
 
 TEST_F(AccessibilityDesk, TrustedUnderAnEwmhWindowManager) {

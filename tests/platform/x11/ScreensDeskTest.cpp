@@ -1,4 +1,4 @@
-#include "Desk.h"
+#include "PlatformTest.h"
 
 #include "platform/x11/X11Platform.h"
 
@@ -17,15 +17,21 @@ Rect global(const Rect& r, const Screen& primary) {
     return Rect{r.x, h - (r.y + r.height), r.width, r.height};
 }
 
-class ScreensDesk : public ::testing::Test {
+class ScreensDesk : public desk::PlatformTest {
 protected:
-    void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
+    // Counts screen-change notifications into `changes`.
+    void countChanges() {
+        QObject::connect(&notifications, &Notifications::screenParametersChanged, [this] { ++changes; });
     }
+    // Runs the event loop for up to `ms`, or until `until` changes were counted.
+    void pump(int ms, int until) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && changes < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    int changes = 0;
 
     QString idOf(const Screen& s) {
         return platform->screens().displayUuid(s.screenNumber.toUInt()).value_or(QString());
@@ -40,10 +46,6 @@ protected:
         });
         return list;
     }
-
-    desk::Desk* desk = nullptr;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
 };
 
 TEST_F(ScreensDesk, FramesAndPanelReducedVisibleFrames) {
@@ -129,14 +131,7 @@ TEST_F(ScreensDesk, MovingThePrimary) {
 }
 
 TEST_F(ScreensDesk, HotplugIsReportedOnce) {
-    int changes = 0;
-    QObject::connect(&notifications, &Notifications::screenParametersChanged, [&] { ++changes; });
-    const auto pump = [&](int ms, int until) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && changes < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    countChanges();
     pump(300, 100); // whatever the reset stirred up
     changes = 0;
 
@@ -153,14 +148,7 @@ TEST_F(ScreensDesk, HotplugIsReportedOnce) {
 }
 
 TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
-    int changes = 0;
-    QObject::connect(&notifications, &Notifications::screenParametersChanged, [&] { ++changes; });
-    const auto pump = [&](int ms, int until) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && changes < until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    countChanges();
     pump(300, 100);
     changes = 0;
 
