@@ -160,6 +160,9 @@ private:
     void automaticStep();
     void dismissOverlays();
 
+    // The run in `m_token` is over: forgets it and clears `acting`; answers whether its result still
+    // fits the desk (the displays it ran on, an active session).
+    bool endRun(const QList<Display>& snapshot);
     void finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
                        const std::function<void(const QUuid&)>& onPinSaved, const QList<Display>& snapshot,
                        const Date& date, const QList<SavedWindow>& windows, const QSet<QString>& failedApps);

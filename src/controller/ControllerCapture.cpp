@@ -45,9 +45,7 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
     if (m_token != token)
         return;
     Batch batch(*this);
-    m_token.reset();
-    publish(m_acting, false);
-    if (freshDisplays() != snapshot || inactiveSession())
+    if (!endRun(snapshot))
         return;
     if (m_suspended)
         return;

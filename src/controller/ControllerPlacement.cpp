@@ -53,15 +53,19 @@ void Controller::performPlacement(const std::optional<Layout>& undoing, Placemen
     });
 }
 
+bool Controller::endRun(const QList<Display>& snapshot) {
+    m_token.reset();
+    publish(m_acting, false);
+    return freshDisplays() == snapshot && !inactiveSession();
+}
+
 void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,
                                  const QList<Display>& snapshot, const RestoreResult& result) {
     // stopped or superseded: its result, undo data included, is dropped
     if (m_token != token)
         return;
     Batch batch(*this);
-    m_token.reset();
-    publish(m_acting, false);
-    if (freshDisplays() != snapshot || inactiveSession())
+    if (!endRun(snapshot))
         return;
 
     const Date time = now();
