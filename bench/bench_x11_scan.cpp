@@ -60,7 +60,7 @@ BENCHMARK(BM_Scan)
 void BM_Displays(benchmark::State& state) {
     Screens& screens = thePlatform->screens();
     for (auto _ : state) {
-        for (const Screen& s : screens.screens())
+        for (const Screen& s : screens.screens().value_or(QList<Screen>{}))
             benchmark::DoNotOptimize(screens.displayUuid(s.screenNumber.toUInt()));
     }
 }

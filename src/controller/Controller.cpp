@@ -44,7 +44,8 @@ Controller::Controller(const Services& services, ProfileStore store, QObject* pa
     Q_ASSERT(m_services.screens && m_services.session && m_services.accessibility && m_services.workspace &&
              m_services.notifications && m_services.defaults && m_services.clock && m_services.worker);
 
-    m_trusted = m_services.accessibility->isProcessTrusted();
+    // a server too busy to answer now is looked at again on the first tick
+    m_trusted = m_services.accessibility->isProcessTrusted() == Trust::trusted;
     if (m_services.loginItem)
         m_loginStatus = m_services.loginItem->status();
 
@@ -156,8 +157,12 @@ void Controller::dismissOverlays() {
         m_dismissOverlays();
 }
 
-QList<Display> Controller::freshDisplays() const {
+std::optional<QList<Display>> Controller::freshDisplays() const {
     return Desktop::displays(*m_services.screens);
+}
+
+QList<Display> Controller::knownDisplays() const {
+    return freshDisplays().value_or(m_displays);
 }
 
 bool Controller::inactiveSession() const {

@@ -5,6 +5,7 @@
 #include "controller/Samples.h"
 #include "controller/WorkToken.h"
 #include "desktop/FocusedWindow.h"
+#include "desktop/WindowAccess.h"
 #include "model/Profile.h"
 #include "model/ProfileStore.h"
 #include "placement/RestoreResult.h"
@@ -23,8 +24,6 @@
 class QSocketNotifier;
 
 namespace quillamore {
-
-class WindowAccess;
 
 // The program's one model object. Everything it holds lives on the main thread; window work runs on the
 // worker queue and reports back here, where a result counts only while its run's token is still ours.
@@ -80,6 +79,9 @@ public:
     // --- lifecycle
     void start();
     void stop();
+    // Saves the latest samples' checkpoint, if automation runs. Touches no platform service, so it is
+    // safe when the display server has gone and the process is ending.
+    void saveCheckpoint();
     // One step of the main loop; the timer calls it every second.
     void tick();
 
@@ -165,11 +167,14 @@ private:
     bool endRun(const QList<Display>& snapshot);
     void finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
                        const std::function<void(const QUuid&)>& onPinSaved, const QList<Display>& snapshot,
-                       const Date& date, const QList<SavedWindow>& windows, const QSet<QString>& failedApps);
+                       const Date& date, const WindowAccess::Scan& scan);
     void finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,
                          const QList<Display>& snapshot, const RestoreResult& result);
 
-    QList<Display> freshDisplays() const;
+    // Nothing when the displays could not be read.
+    std::optional<QList<Display>> freshDisplays() const;
+    // The displays as read now or, when they cannot be read, as last known.
+    QList<Display> knownDisplays() const;
     bool inactiveSession() const;
     Date now() const;
 

@@ -30,9 +30,8 @@ void Controller::capture(const CapturePurpose& purpose, std::function<void(const
                               snapshot, purpose, callback] {
         const WindowAccess::Scan scan = access->scan(snapshot, [token] { return token->stopped(); });
         const Date date = clock->now();
-        relay->post([this, token, purpose, callback, snapshot, date, windows = scan.windows,
-                     failedApps = scan.failedApps] {
-            finishCapture(token, purpose, *callback, snapshot, date, windows, failedApps);
+        relay->post([this, token, purpose, callback, snapshot, date, scan] {
+            finishCapture(token, purpose, *callback, snapshot, date, scan);
         });
     });
 }
@@ -40,7 +39,7 @@ void Controller::capture(const CapturePurpose& purpose, std::function<void(const
 void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
                                const std::function<void(const QUuid&)>& onPinSaved,
                                const QList<Display>& snapshot, const Date& date,
-                               const QList<SavedWindow>& windows, const QSet<QString>& failedApps) {
+                               const WindowAccess::Scan& scan) {
     // superseded or stopped: the result belongs to nobody
     if (m_token != token)
         return;
@@ -51,6 +50,14 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         return;
 
     const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
+    if (scan.failed) {
+        // nothing is known of the desk: no sample, and the user hears why nothing was saved
+        if (!isSample)
+            publish(m_message, WindowAccess::unreadableText);
+        return;
+    }
+    const QList<SavedWindow>& windows = scan.windows;
+    const QSet<QString>& failedApps = scan.failedApps;
     if (windows.isEmpty()) {
         if (!isSample)
             publish(m_message, QStringLiteral("No available standard windows to save."));

@@ -13,8 +13,8 @@ void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
                      [layout, automaticRestore, undo,
                       clock](WindowAccess& access, const QList<Display>& displays, const WorkToken& token) {
                          const Cancelled cancelled = [&token] { return token.stopped(); };
-                         RestoreResult result = access.restore(
-                             layout, displays, access.scan(displays, cancelled), undo, cancelled);
+                         const WindowAccess::Scan first = access.scan(displays, cancelled);
+                         RestoreResult result = access.restore(layout, displays, first, undo, cancelled);
                          if (!automaticRestore || result.placedIDs.size() >= result.total || token.stopped())
                              return result;
                          // some windows are still being created or resisted; give them one more chance,
@@ -24,15 +24,19 @@ void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
                              clock->sleep(retryDelay / steps);
                          if (token.stopped())
                              return result;
-                         result.mergeRetry(access.restore(layout, displays, access.scan(displays, cancelled),
-                                                          false, cancelled));
+                         RestoreResult second = access.restore(
+                             layout, displays, access.scan(displays, cancelled), false, cancelled);
+                         // a first attempt that could read nothing moved nothing: the second tells it all
+                         if (first.failed)
+                             return second;
+                         result.mergeRetry(second);
                          return result;
                      });
 }
 
 void Controller::performPlacement(const std::optional<Layout>& undoing, PlacementOperation operation) {
     Batch batch(*this);
-    if (!m_trusted || m_acting || m_suspended || inactiveSession() || m_displays != freshDisplays())
+    if (!m_trusted || m_acting || m_suspended || inactiveSession() || m_displays != knownDisplays())
         return;
     // a sample in progress gives way; every other run set acting and was refused above
     invalidate();
@@ -56,7 +60,7 @@ void Controller::performPlacement(const std::optional<Layout>& undoing, Placemen
 bool Controller::endRun(const QList<Display>& snapshot) {
     m_token.reset();
     publish(m_acting, false);
-    return freshDisplays() == snapshot && !inactiveSession();
+    return knownDisplays() == snapshot && !inactiveSession();
 }
 
 void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,

@@ -65,7 +65,8 @@ void Controller::requestAccess() {
     // On X11 there is no permission to grant and no settings page to open: access needs an X11 session
     // with an EWMH window manager, which the views explain when it is still missing.
     m_services.accessibility->requestTrust();
-    if (!m_services.accessibility->isProcessTrusted())
+    // a server too busy to answer has not said that access is impossible
+    if (m_services.accessibility->isProcessTrusted() == Trust::untrusted)
         emit accessHelpNeeded();
 }
 

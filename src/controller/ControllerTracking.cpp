@@ -21,7 +21,8 @@ QSet<QString> idsOf(const QList<Display>& displays) {
 
 void Controller::start() {
     Batch batch(*this);
-    publish(m_displays, freshDisplays());
+    // displays that cannot be read yet arrive with a later tick, as a change
+    publish(m_displays, freshDisplays().value_or(QList<Display>{}));
 
     Notifications* centre = m_services.notifications;
     const auto barrier = [this](void (Controller::*change)(const QString&), const QString& name) {
@@ -58,11 +59,8 @@ void Controller::start() {
 
 void Controller::stop() {
     Batch batch(*this);
-    if (m_automatic && !m_suspended) {
-        // the windows' last positions, so a quit keeps them
-        if (const auto checkpoint = m_samples.checkpoint(now()))
-            save(*checkpoint);
-    }
+    // the windows' last positions, so a quit keeps them
+    saveCheckpoint();
     invalidate();
     m_timer.stop();
     for (const QMetaObject::Connection& observer : std::as_const(m_observers))
@@ -70,10 +68,24 @@ void Controller::stop() {
     m_observers.clear();
 }
 
+void Controller::saveCheckpoint() {
+    Batch batch(*this);
+    if (!m_automatic || m_suspended)
+        return;
+    if (const auto checkpoint = m_samples.checkpoint(now()))
+        save(*checkpoint);
+}
+
 void Controller::tick() {
     Batch batch(*this);
-    const bool trusted = m_services.accessibility->isProcessTrusted();
+    const Trust trust = m_services.accessibility->isProcessTrusted();
+    // a check the server did not answer leaves access as it was
+    const bool trusted = trust == Trust::unknown ? m_trusted : trust == Trust::trusted;
     if (trusted != m_trusted) {
+        // the windows' places just before the window manager left, which the restore on its return
+        // puts back
+        if (!trusted)
+            saveCheckpoint();
         publish(m_focusedWindow, std::nullopt);
         publish(m_trusted, trusted);
         publish(m_undoLayout, std::nullopt);
@@ -123,9 +135,11 @@ void Controller::resume(const QString& barrier) {
 }
 
 void Controller::updateDisplays() {
-    QList<Display> fresh = freshDisplays();
-    if (fresh == m_displays)
+    // a read that failed keeps the last known displays: it is not an unplug
+    std::optional<QList<Display>> read = freshDisplays();
+    if (!read || *read == m_displays)
         return;
+    QList<Display> fresh = std::move(*read);
     dismissOverlays();
     publish(m_focusedWindow, std::nullopt);
     publish(m_undoLayout, std::nullopt);

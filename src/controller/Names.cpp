@@ -1,7 +1,5 @@
 #include "controller/Names.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -81,13 +79,14 @@ std::optional<QString> nameError(const QString& name, const QList<PinnedLayout>&
         return QStringLiteral("Enter a layout name.");
     if (characters(candidate) > limit)
         return QStringLiteral("Use a name of 60 characters or fewer.");
-    // letter case alone does not make two names different; accents still do
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Letter case alone does not make two names different; accents, widths, superscripts and ligatures
+    // still do, in every locale (a collator would fold those too). Composed and decomposed accents are
+    // the same text.
+    const QString composed = candidate.normalized(QString::NormalizationForm_C);
     for (const PinnedLayout& pin : pins) {
         if (except && pin.id == *except)
             continue;
-        if (collator.compare(candidate, pin.name) == 0)
+        if (composed.compare(pin.name.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0)
             return QStringLiteral("This setup already has a layout with that name.");
     }
     return std::nullopt;

@@ -42,10 +42,13 @@ bool isBool(const QVariant& value) {
 
 namespace Desktop {
 
-QList<Display> displays(Screens& screens) {
-    const QList<Screen> list = screens.screens();
+std::optional<QList<Display>> displays(Screens& screens) {
+    const std::optional<QList<Screen>> read = screens.screens();
+    if (!read)
+        return std::nullopt;
+    const QList<Screen>& list = *read;
     if (list.isEmpty())
-        return {};
+        return QList<Display>{};
     const double primaryTop = list.first().frame.maxY();
 
     QList<Display> result;

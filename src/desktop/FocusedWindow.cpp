@@ -12,7 +12,7 @@ constexpr float focusedWindowTimeout = 0.2f;
 } // namespace
 
 std::optional<FocusedWindow> FocusedWindow::capture(Accessibility& accessibility, Workspace& workspace) {
-    if (!accessibility.isProcessTrusted())
+    if (accessibility.isProcessTrusted() != Trust::trusted)
         return std::nullopt;
     const std::optional<RunningApplication> frontmost = workspace.frontmostApplication();
     if (!frontmost)
@@ -23,8 +23,10 @@ std::optional<FocusedWindow> FocusedWindow::capture(Accessibility& accessibility
         return std::nullopt;
 
     const Element application = accessibility.applicationElement(frontmost->processIdentifier);
+    // the short timeout is for this one read; scans of the application keep the global one
     accessibility.setMessagingTimeout(application, focusedWindowTimeout);
     const ax::Reply reply = accessibility.copyAttribute(application, ax::focusedWindow);
+    accessibility.setMessagingTimeout(application, 0);
     if (!reply.ok())
         return std::nullopt;
     const Element* window = std::get_if<Element>(&reply.value);

@@ -21,6 +21,11 @@ bool isTrue(const ax::Reply& reply) {
     return reply.ok() && value && *value;
 }
 
+// The platform did not answer in time (or at all): the window's state is unknown, not absent.
+bool unanswered(const ax::Reply& reply) {
+    return reply.error == ax::Error::cannotComplete;
+}
+
 QString stringOrEmpty(const ax::Reply& reply) {
     const QString* value = std::get_if<QString>(&reply.value);
     return reply.ok() && value ? *value : QString();
@@ -35,15 +40,21 @@ WindowAccess::WindowAccess(Accessibility& accessibility, Workspace& workspace, C
     m_accessibility.setGlobalMessagingTimeout(globalMessagingTimeout);
 }
 
-std::optional<Rect> WindowAccess::frame(const Element& element) {
+std::optional<Rect> WindowAccess::frame(const Element& element, bool* unansweredRead) {
     const ax::Reply position = m_accessibility.copyAttribute(element, ax::position);
     const ax::Value* positionValue = std::get_if<ax::Value>(&position.value);
-    if (!position.ok() || !positionValue)
+    if (!position.ok() || !positionValue) {
+        if (unansweredRead)
+            *unansweredRead = unanswered(position);
         return std::nullopt;
+    }
     const ax::Reply size = m_accessibility.copyAttribute(element, ax::size);
     const ax::Value* sizeValue = std::get_if<ax::Value>(&size.value);
-    if (!size.ok() || !sizeValue)
+    if (!size.ok() || !sizeValue) {
+        if (unansweredRead)
+            *unansweredRead = unanswered(size);
         return std::nullopt;
+    }
 
     const ax::Point* point = std::get_if<ax::Point>(&positionValue->data);
     const ax::Size* extent = std::get_if<ax::Size>(&sizeValue->data);
@@ -58,9 +69,15 @@ std::optional<Rect> WindowAccess::frame(const Element& element) {
 WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Cancelled& cancelled) {
     Scan result;
 
+    const std::optional<QList<RunningApplication>> running = m_workspace.runningApplications();
+    if (!running) {
+        // every known id stays: the windows are surely still there
+        result.failed = true;
+        return result;
+    }
     const qint32 ownPid = m_workspace.processIdentifier();
     QList<RunningApplication> candidates;
-    for (const RunningApplication& application : m_workspace.runningApplications())
+    for (const RunningApplication& application : *running)
         if (application.processIdentifier != ownPid &&
             application.activationPolicy == RunningApplication::regular)
             candidates.append(application);
@@ -103,17 +120,26 @@ WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Canc
             // before the filters, so a window skipped now keeps its id for later scans
             seen.append({window, id});
 
+            // A window that did not answer in time is not gone: its application counts as unread, so the
+            // window keeps its last known place.
             const ax::Reply subrole = m_accessibility.copyAttribute(window, ax::subrole);
             const QString* subroleText = std::get_if<QString>(&subrole.value);
-            if (!subrole.ok() || !subroleText || *subroleText != ax::standardWindow)
+            if (!subrole.ok() || !subroleText || *subroleText != ax::standardWindow) {
+                if (unanswered(subrole))
+                    result.failedApps.insert(app);
                 continue;
+            }
             if (isTrue(m_accessibility.copyAttribute(window, ax::minimized)))
                 continue;
             if (isTrue(m_accessibility.copyAttribute(window, ax::fullScreen)))
                 continue;
-            const std::optional<Rect> windowFrame = frame(window);
-            if (!windowFrame)
+            bool frameUnanswered = false;
+            const std::optional<Rect> windowFrame = frame(window, &frameUnanswered);
+            if (!windowFrame) {
+                if (frameUnanswered)
+                    result.failedApps.insert(app);
                 continue;
+            }
             const std::optional<Display> owner = Display::owner(*windowFrame, displays);
             if (!owner)
                 continue;
@@ -155,15 +181,24 @@ bool WindowAccess::move(const QHash<QUuid, Element>& handles, const QUuid& id, c
 RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& displays, const Scan& scan,
                                     bool exactOnly, const Cancelled& cancelled) {
     const QHash<QUuid, Element>& handles = scan.handles;
-    return applyLayout(
+    RestoreResult result = applyLayout(
         layout, displays, scan.windows, exactOnly, cancelled,
         [&](const QUuid& id) { return readFrame(handles, id); },
         [&](const QUuid& id, const Rect& target) { return move(handles, id, target); });
+    if (scan.failed)
+        result.feedback = unreadableText;
+    return result;
 }
 
 RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& target, const QString& name,
                                   const QList<Display>& displays, const Cancelled& cancelled) {
     const Scan current = scan(displays, cancelled);
+    if (current.failed) {
+        RestoreResult result;
+        result.total = 1;
+        result.feedback = unreadableText;
+        return result;
+    }
 
     const auto notFound = [] {
         RestoreResult result;

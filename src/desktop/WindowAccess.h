@@ -21,7 +21,13 @@ public:
         QList<SavedWindow> windows;
         QHash<QUuid, Element> handles;
         QSet<QString> failedApps;
+        // The list of applications could not be read: nothing is known of the desk, not an empty one.
+        bool failed = false;
     };
+
+    // What a run says when the windows could not be read at all.
+    static inline const QString unreadableText =
+        QStringLiteral("The windows could not be read just now. Try again in a moment.");
 
     // Sets the global messaging timeout to 0.35 seconds.
     WindowAccess(Accessibility& accessibility, Workspace& workspace, Clock& clock);
@@ -38,7 +44,8 @@ public:
     bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target);
 
 private:
-    std::optional<Rect> frame(const Element& element);
+    // `unanswered` is set when the read failed for want of an answer rather than for the window's sake.
+    std::optional<Rect> frame(const Element& element, bool* unanswered = nullptr);
 
     Accessibility& m_accessibility;
     Workspace& m_workspace;

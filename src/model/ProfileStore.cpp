@@ -13,10 +13,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillamore {
 
@@ -302,6 +305,61 @@ std::optional<QString> makeFolder(const QString& path) {
     return std::nullopt;
 }
 
+// The reason a path that is there is not a file to read; none for a regular file.
+std::optional<QString> notAFile(mode_t mode) {
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    return QStringLiteral("it is a named pipe, socket or device, not a regular file");
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// QSaveFile links its temporary copy as "<name>.XXXXXX" (six ASCII letters) before renaming it over the
+// file; a kill in between leaves that copy behind.
+bool isTemporaryName(const QString& name, const QString& fileName) {
+    constexpr qsizetype suffix = 6;
+    if (name.size() != fileName.size() + 1 + suffix || !name.startsWith(fileName) ||
+        name[fileName.size()] != u'.')
+        return false;
+    return std::all_of(name.cend() - suffix, name.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+}
+
+// Housekeeping: a copy that cannot be removed does no harm, so failures are ignored.
+void removeStaleTemporaries(const QString& file) {
+    const QFileInfo info(file);
+    const QDir folder = info.dir();
+    const QString fileName = info.fileName();
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        if (!isTemporaryName(name, fileName))
+            continue;
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat status {};
+        // Only what a save leaves: a link or folder by that name belongs to someone else. unlink never
+        // follows a link nor removes a folder, should one take the name meanwhile.
+        if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(native.constData());
+    }
+}
+
 } // namespace
 
 ProfileStore::ProfileStore(QString file)
@@ -356,23 +414,48 @@ std::variant<Profiles, ProfileStore::Failure> ProfileStore::decode(const QByteAr
 }
 
 std::variant<Profiles, ProfileStore::NoFile, ProfileStore::Failure> ProfileStore::load() const {
-    const QFileInfo info(m_file);
-    // A dangling link is not a first run: writing through it later could clobber something.
-    if (!info.exists() && !info.isSymLink())
-        return NoFile{};
-    QFile file(m_file);
+    removeStaleTemporaries(m_file);
     const auto unreadable = [&](const QString& why) {
         return Failure{
             QStringLiteral("Could not read %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why)};
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    const QByteArray bytes = file.read(maximumFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
-    if (bytes.size() > maximumFileSize)
-        return unreadable(
-            QStringLiteral("the file is larger than %1 MB").arg(maximumFileSize / (1024 * 1024)));
+    const QByteArray native = QFile::encodeName(m_file);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        const int code = errno;
+        struct stat link {};
+        // A dangling link is not a first run: writing through it later could clobber something.
+        if ((code == ENOENT || code == ENOTDIR) && ::lstat(native.constData(), &link) != 0)
+            return NoFile{};
+        return unreadable(systemError(code));
+    }
+    // Opening a named pipe would wait for a writer and a device may never end: only a regular file is
+    // opened, without waiting, and what was opened is checked again.
+    if (auto why = notAFile(status.st_mode))
+        return unreadable(*why);
+    const Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return unreadable(systemError(errno));
+    if (::fstat(fd.get(), &status) != 0)
+        return unreadable(systemError(errno));
+    if (auto why = notAFile(status.st_mode))
+        return unreadable(*why);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::clamp<qint64>(status.st_size, 0, maximumFileSize) + 1));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return unreadable(systemError(errno));
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+        if (bytes.size() > maximumFileSize)
+            return unreadable(
+                QStringLiteral("the file is larger than %1 MB").arg(maximumFileSize / (1024 * 1024)));
+    }
     auto decoded = decode(bytes);
     if (auto* failure = std::get_if<Failure>(&decoded))
         return *failure;

@@ -26,7 +26,8 @@ public:
     struct Failure {
         QString description;
     };
-    // The map, NoFile on a first run, or why the file could not be read or decoded.
+    // The map, NoFile on a first run, or why the file could not be read or decoded. Only a regular file
+    // is read. First removes the temporary copies that saves cut short left beside the file.
     std::variant<Profiles, NoFile, Failure> load() const;
 
     // Strict decoding and compact encoding of the file format, also used by the fuzzer.

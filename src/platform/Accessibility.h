@@ -89,18 +89,23 @@ inline const QString standardWindow = QStringLiteral("AXStandardWindow");
 
 } // namespace ax
 
+// Whether the program may read and move windows. `unknown` is a check that failed or timed out (a busy
+// server): it says nothing about access, so the last answer stands.
+enum class Trust : quint8 { trusted, untrusted, unknown };
+
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
 
     // Whether the program may read and move windows now (on X11: a live connection and an EWMH window
     // manager).
-    virtual bool isProcessTrusted() = 0;
+    virtual Trust isProcessTrusted() = 0;
     // Asks for access where the platform can prompt; the answer is not used.
     virtual void requestTrust() = 0;
 
     // The timeout of every request that has no element timeout of its own.
     virtual void setGlobalMessagingTimeout(float seconds) = 0;
+    // The timeout of the calling thread's requests on one element; 0 goes back to the global timeout.
     virtual void setMessagingTimeout(const Element& element, float seconds) = 0;
 
     virtual Element applicationElement(qint32 pid) = 0;

@@ -21,8 +21,8 @@ struct Screen {
 class Screens {
 public:
     virtual ~Screens() = default;
-    // The primary screen first.
-    virtual QList<Screen> screens() = 0;
+    // The primary screen first; nothing when the read failed or timed out (which is not "no screens").
+    virtual std::optional<QList<Screen>> screens() = 0;
     // The persistent UUID text (36 characters, upper case) of a display number, or nothing.
     virtual std::optional<QString> displayUuid(quint32 displayNumber) = 0;
 };

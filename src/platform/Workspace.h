@@ -21,7 +21,8 @@ struct RunningApplication {
 class Workspace {
 public:
     virtual ~Workspace() = default;
-    virtual QList<RunningApplication> runningApplications() = 0;
+    // Nothing when the read failed or timed out (which is not "no applications").
+    virtual std::optional<QList<RunningApplication>> runningApplications() = 0;
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     virtual bool open(const QUrl& url) = 0;
     // The location of the application (its desktop entry), or nothing.

@@ -276,10 +276,111 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"launchRestoresTheSavedLayoutAfterTheSettleDelay",
                  {homeLayoutSaved(), start(), waiting(true), after(2),
                   windowsAt("initial", draftInitial, shellInitial), after(1), home(), waiting(false)}},
+        Sequence{"windowManagerRestartPutsBackWhereTheWindowsWereWhenItLeft",
+                 {working(), untrusted(), after(1), savedHome(), shuffle(), after(1), trust(), after(1),
+                  waiting(true), after(2), shuffled(), after(1), home()}},
         Sequence{"accessGrantedLaterArmsTheWait",
                  {homeLayoutSaved(), untrusted(), start(), after(10),
                   windowsAt("initial", draftInitial, shellInitial), trust(), after(3),
                   windowsAt("initial", draftInitial, shellInitial), after(1), home()}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A platform read that failed or timed out, switched on and off.
+struct ReadFailure {
+    const char* name;
+    std::function<void(World&, bool)> set;
+};
+
+void PrintTo(const ReadFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+const QString bothKey = leftId + QLatin1Char('|') + rightId;
+
+QMap<QString, QUuid> savedIds(Rig& r) {
+    QMap<QString, QUuid> ids;
+    for (const SavedWindow& window : r.storedProfiles().value(bothKey).layout.windows)
+        ids.insert(window.title, window.id);
+    return ids;
+}
+
+class ReadFailures : public testing::TestWithParam<ReadFailure> {};
+
+// A busy or stalled X server answers late: that is no news. Access, displays, samples and window ids stay
+// as they were, the windows stay where the user put them, and nothing is restored when reads come back.
+TEST_P(ReadFailures, AreNotAnswers) {
+    World w;
+    w.r.started();
+    w.r.after(3);
+    const QMap<QString, QUuid> ids = savedIds(w.r);
+    ASSERT_EQ(ids.size(), 2);
+    w.place(draftHome, shellHome);
+    w.r.after(4);
+
+    GetParam().set(w, true);
+    emit w.r.notifications.screenParametersChanged();
+    w.r.after(9);
+    EXPECT_TRUE(w.r.c().trusted());
+    EXPECT_EQ(w.r.c().displays().size(), 2);
+    EXPECT_FALSE(w.r.c().waiting());
+    EXPECT_FALSE(w.r.c().suspended());
+    EXPECT_EQ(w.live(), frames(draftHome, shellHome));
+
+    GetParam().set(w, false);
+    emit w.r.notifications.screenParametersChanged();
+    w.r.after(9);
+    EXPECT_FALSE(w.r.c().waiting());
+    EXPECT_EQ(w.live(), frames(draftHome, shellHome));
+    w.r.c().stop();
+    EXPECT_EQ(framesByTitle(w.r.storedProfiles().value(bothKey).layout), frames(draftHome, shellHome));
+    EXPECT_EQ(savedIds(w.r), ids);
+}
+
+// Saving while a read fails keeps every window: one that did not answer keeps its last known place.
+TEST_P(ReadFailures, KeepEveryWindowInTheCheckpoint) {
+    World w;
+    w.r.started();
+    w.r.after(3);
+    const QMap<QString, QUuid> ids = savedIds(w.r);
+    w.place(draftHome, shellHome);
+    w.r.after(4);
+
+    GetParam().set(w, true);
+    w.r.after(9);
+    emit w.r.notifications.screenIsLocked();
+    EXPECT_EQ(framesByTitle(w.r.storedProfiles().value(bothKey).layout), frames(draftHome, shellHome));
+    EXPECT_EQ(savedIds(w.r), ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controller, ReadFailures,
+    testing::Values(ReadFailure{"trustUnknown",
+                                [](World& w, bool on) {
+                                    if (on)
+                                        w.r.accessibility.setTrustUnknown();
+                                    else
+                                        w.r.accessibility.setTrusted(true);
+                                }},
+                    ReadFailure{"screens", [](World& w, bool on) { w.r.screens.setFailing(on); }},
+                    ReadFailure{"clientList",
+                                [](World& w, bool on) { w.r.workspace.setApplicationsFailing(on); }},
+                    ReadFailure{"oneWindowTimesOut",
+                                [](World& w, bool on) {
+                                    if (on)
+                                        w.r.accessibility.setReply(w.shell, ax::position,
+                                                                   ax::Reply{ax::Error::cannotComplete, {}});
+                                    else
+                                        w.r.accessibility.clearReply(w.shell, ax::position);
+                                }},
+                    ReadFailure{"everything",
+                                [](World& w, bool on) {
+                                    if (on)
+                                        w.r.accessibility.setTrustUnknown();
+                                    else
+                                        w.r.accessibility.setTrusted(true);
+                                    w.r.screens.setFailing(on);
+                                    w.r.workspace.setApplicationsFailing(on);
+                                }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "controller/Names.h"
 
+#include <QLocale>
+
 namespace quillamore {
 
 // The user's commands: pinned layouts, names, automatic mode, login item, the focused window, access.
@@ -45,7 +47,14 @@ TEST_P(LayoutNames, Rule) {
     for (const QString& name : c.existing)
         pins.append(pin(name));
     const std::optional<QUuid> except = c.exceptFirst ? std::optional<QUuid>(pins.first().id) : std::nullopt;
-    EXPECT_EQ(names::nameError(c.candidate, pins, except), c.error);
+    // The rule is the same in every locale; a locale's collation would fold more than letter case.
+    const QLocale before;
+    for (const char* locale : {"C", "en_US", "de_DE", "tr_TR", "ja_JP"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        EXPECT_EQ(names::nameError(c.candidate, pins, except), c.error);
+    }
+    QLocale::setDefault(before);
 }
 
 const QString clash = QStringLiteral("This setup already has a layout with that name.");
@@ -68,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"accentsDifferUpper", QStringLiteral("CAFE"), {QStringLiteral("Café")}, false, std::nullopt},
         NameCase{"upperClashesLower", QStringLiteral("CAFE"), {QStringLiteral("cafe")}, false, clash},
         NameCase{"accentedCaseClash", QStringLiteral("CAFÉ"), {QStringLiteral("café")}, false, clash},
+        NameCase{
+            "decomposedAccentClash", QStringLiteral("CAFE\u0301"), {QStringLiteral("café")}, false, clash},
+        NameCase{"fullWidthDiffers", QStringLiteral("ａbc"), {QStringLiteral("abc")}, false, std::nullopt},
+        NameCase{"fullWidthCaseClash", QStringLiteral("Ａbc"), {QStringLiteral("ａBC")}, false, clash},
+        NameCase{"superscriptDiffers", QStringLiteral("x²"), {QStringLiteral("x2")}, false, std::nullopt},
+        NameCase{"ligatureDiffers", QStringLiteral("ﬁle"), {QStringLiteral("file")}, false, std::nullopt},
+        NameCase{
+            "ligatureDiffersUpper", QStringLiteral("FILE"), {QStringLiteral("ﬁle")}, false, std::nullopt},
+        NameCase{"dotlessIDiffers", QStringLiteral("lıst"), {QStringLiteral("list")}, false, std::nullopt},
+        NameCase{"greekCaseClash", QStringLiteral("ΟΔΟΣ"), {QStringLiteral("οδος")}, false, clash},
         NameCase{"empty", QString(), {}, false, empty},
         NameCase{"blank", QStringLiteral(" \n\t\u2028 "), {QStringLiteral("Work")}, false, empty},
         NameCase{"sixty", sixtyCharacters(), {}, false, std::nullopt},

@@ -51,7 +51,7 @@ protected:
                                     "400x300+100+120", "--open", "1", "--title", "Right note", "--geometry",
                                     "500x350+1700+200", "--open", "1"});
         ASSERT_NE(client, nullptr);
-        twoMonitors = Desktop::displays(platform->screens());
+        twoMonitors = Desktop::displays(platform->screens()).value_or(QList<Display>{});
         ASSERT_EQ(twoMonitors.size(), 2);
         home = frames();
         ASSERT_EQ(home.size(), 2);
@@ -85,7 +85,8 @@ protected:
     // Our client's windows by title, as a scan sees them now.
     QMap<QString, SavedWindow> frames() {
         QMap<QString, SavedWindow> found;
-        const WindowAccess::Scan scan = mover->scan(Desktop::displays(platform->screens()), {});
+        const WindowAccess::Scan scan =
+            mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
         for (const SavedWindow& window : scan.windows)
             if (window.app == QStringLiteral("Notes"))
                 found.insert(window.title, window);
@@ -93,7 +94,8 @@ protected:
     }
 
     void move(const QMap<QString, Rect>& targets) {
-        const WindowAccess::Scan scan = mover->scan(Desktop::displays(platform->screens()), {});
+        const WindowAccess::Scan scan =
+            mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
         for (const SavedWindow& window : scan.windows)
             if (window.app == QStringLiteral("Notes") && targets.contains(window.title))
                 mover->move(scan.handles, window.id, targets.value(window.title));

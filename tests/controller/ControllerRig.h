@@ -170,13 +170,14 @@ public:
         screens.addScreen(3, thirdId, QStringLiteral("Third"), Rect{3840, 0, 1920, 1080},
                           Rect{3840, 0, 1920, 1080});
     }
-    QList<Display> displays() { return Desktop::displays(screens); }
+    QList<Display> displays() { return Desktop::displays(screens).value_or(QList<Display>{}); }
     QString key() { return Display::key(displays()); }
 
     // --- windows
     Element addWindow(qint32 pid, const QString& bundle, const QString& title, const Rect& frame) {
         bool known = false;
-        for (const RunningApplication& app : workspace.runningApplications())
+        for (const RunningApplication& app :
+             workspace.runningApplications().value_or(QList<RunningApplication>{}))
             known = known || app.processIdentifier == pid;
         if (!known)
             workspace.addApplication(RunningApplication{pid, RunningApplication::regular, bundle, bundle});

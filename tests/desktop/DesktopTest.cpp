@@ -38,7 +38,7 @@ TEST_P(DisplaysTest, ConvertsSortsAndSkips) {
     for (auto it = c.uuids.begin(); it != c.uuids.end(); ++it)
         screens.setUuid(it.key(), it.value());
 
-    const QList<Display> displays = Desktop::displays(screens);
+    const QList<Display> displays = Desktop::displays(screens).value();
 
     ASSERT_EQ(displays.size(), c.expected.size());
     for (qsizetype i = 0; i < displays.size(); ++i) {
@@ -105,10 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"noScreens", {}, {}, {}}),
     [](const testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
 
+TEST(DisplaysFixture, AFailedReadIsNoListAtAll) {
+    FakeScreens screens;
+    Fixtures::loadScreens(Fixtures::load(QStringLiteral("desktop/two-screens.json")), screens);
+    screens.setFailing(true);
+    EXPECT_FALSE(Desktop::displays(screens).has_value());
+    screens.setFailing(false);
+    screens.clear();
+    EXPECT_EQ(Desktop::displays(screens), QList<Display>{});
+}
+
 TEST(DisplaysFixture, RecordedScreenList) {
     FakeScreens screens;
     Fixtures::loadScreens(Fixtures::load(QStringLiteral("desktop/two-screens.json")), screens);
-    const QList<Display> displays = Desktop::displays(screens);
+    const QList<Display> displays = Desktop::displays(screens).value();
     ASSERT_EQ(displays.size(), 2);
     EXPECT_EQ(displays[0].name, QStringLiteral("Studio"));
     EXPECT_EQ(displays[0].frame, (Rect{1440, -180, 1920, 1080}));

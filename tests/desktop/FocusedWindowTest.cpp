@@ -46,8 +46,10 @@ TEST_P(CaptureTest, RemembersTheFrontmostApplicationsFocusedWindow) {
     if (c.captured) {
         EXPECT_EQ(focused->element, window);
         EXPECT_EQ(focused->appName, c.appName);
+        // the short timeout was for that one read: later scans of the application keep the global one
         const Element application = accessibility.applicationElement(notesPid);
-        EXPECT_EQ(accessibility.elementTimeout(application), std::optional<float>(0.2f));
+        EXPECT_EQ(accessibility.readTimeout(application, ax::focusedWindow), std::optional<float>(0.2f));
+        EXPECT_EQ(accessibility.elementTimeout(application), std::nullopt);
         EXPECT_FLOAT_EQ(accessibility.globalTimeout(), 0.35f);
     }
 }

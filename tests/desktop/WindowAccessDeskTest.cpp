@@ -78,7 +78,7 @@ protected:
         PlatformTest::SetUp();
         if (HasFatalFailure())
             return;
-        displays = Desktop::displays(platform->screens());
+        displays = Desktop::displays(platform->screens()).value_or(QList<Display>{});
         ASSERT_EQ(displays.size(), 2);
         access = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
     }

@@ -94,6 +94,7 @@ struct WindowCase {
     QString title = QStringLiteral("Report");
     QString identifier = QStringLiteral("doc");
     QStringList unread = {}; // later checks that must not be asked once this one decided
+    bool appUnread = false;  // the window did not answer: its application counts as not read
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) {
@@ -122,7 +123,7 @@ TEST_P(WindowChecksTest, AppliesTheChecksInOrder) {
     const WindowAccess::Scan s = scan();
 
     ASSERT_EQ(s.windows.size(), c.included ? 1 : 0);
-    EXPECT_TRUE(s.failedApps.isEmpty());
+    EXPECT_EQ(s.failedApps.contains(QStringLiteral("notes")), c.appUnread);
     if (c.included) {
         EXPECT_EQ(s.windows[0].title, c.title);
         EXPECT_EQ(s.windows[0].identifier, c.identifier);
@@ -193,6 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         WindowCase{"sizeUnreadable",
                    [](auto& a, auto& w) { a.setReply(w, ax::size, fail(ax::Error::cannotComplete)); },
+                   false,
+                   {},
+                   {},
+                   afterFrame,
+                   true},
+        WindowCase{"positionUnreadable",
+                   [](auto& a, auto& w) { a.setReply(w, ax::position, fail(ax::Error::cannotComplete)); },
+                   false,
+                   {},
+                   {},
+                   afterFrame,
+                   true},
+        WindowCase{"subroleUnanswered",
+                   [](auto& a, auto& w) { a.setReply(w, ax::subrole, fail(ax::Error::cannotComplete)); },
+                   false,
+                   {},
+                   {},
+                   afterSubrole,
+                   true},
+        WindowCase{"positionGone",
+                   [](auto& a, auto& w) { a.setReply(w, ax::position, fail(ax::Error::invalidElement)); },
                    false,
                    {},
                    {},
@@ -274,6 +296,34 @@ INSTANTIATE_TEST_SUITE_P(
                                    true},
                     WindowListCase{"emptyList", ax::Reply{ax::Error::success, QList<Element>{}}, false}),
     [](const testing::TestParamInfo<WindowListCase>& p) { return std::string(p.param.name); });
+
+// A busy server that cannot list the applications has not closed them: the scan fails as a whole, every
+// id stays, and the runs over it say why nothing moved.
+TEST_F(WindowAccessTest, UnreadableApplicationListFailsTheWholeScan) {
+    addApp(notesPid, QStringLiteral("notes"));
+    const Element window = addWindow(notesPid, QStringLiteral("Report"));
+    const WindowAccess::Scan before = scan();
+    const QUuid first = idOf(before, window);
+    Layout layout{clock.now(), desk, before.windows};
+    layout.windows[0].frame = Rect{200, 200, 800, 600};
+
+    workspace.setApplicationsFailing(true);
+    const WindowAccess::Scan during = scan();
+    EXPECT_TRUE(during.failed);
+    EXPECT_TRUE(during.windows.isEmpty());
+    EXPECT_EQ(access.restore(layout, desk, during, false, {}).message(), WindowAccess::unreadableText);
+    EXPECT_EQ(
+        access
+            .place(FocusedWindow{window, QStringLiteral("Notes")}, studio, QStringLiteral("Studio"), desk, {})
+            .message(),
+        WindowAccess::unreadableText);
+    EXPECT_EQ(accessibility.frameOf(window), (Rect{100, 100, 800, 600}));
+
+    workspace.setApplicationsFailing(false);
+    const WindowAccess::Scan after = scan();
+    EXPECT_FALSE(after.failed);
+    EXPECT_EQ(idOf(after, window), first);
+}
 
 TEST_F(WindowAccessTest, IdsLiveAsLongAsTheApplication) {
     addApp(notesPid, QStringLiteral("notes"));

@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace quillamore {
 
@@ -73,6 +78,27 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// What is at a path, without opening anything but a regular file: a pipe would block the test.
+struct Entry {
+    bool exists = false;
+    mode_t type = 0;
+    QByteArray bytes;
+    bool operator==(const Entry&) const = default;
+};
+
+Entry entry(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    const mode_t type = status.st_mode & S_IFMT;
+    return Entry{true, type, S_ISREG(status.st_mode) ? readAll(path) : QByteArray()};
+}
+
+void PrintTo(const Entry& e, std::ostream* out) {
+    *out << (e.exists ? "type " + std::to_string(e.type) + ", " + std::to_string(e.bytes.size()) + " bytes"
+                      : std::string("nothing"));
+}
+
 QString fixture(const QString& name) {
     QString root = qEnvironmentVariable("QUILLAMORE_FIXTURES");
     if (root.isEmpty())
@@ -133,38 +159,135 @@ TEST_F(ProfileStoreFiles, LoadTellsAFirstRunFromAnUnreadableFile) {
     struct Case {
         const char* name;
         std::function<QString()> make; // answers the path to load
+        QString says;                  // part of the description
     };
     const QList<Case> cases = {
         {"zero-byte file",
          [&] {
              writeAll(path(QStringLiteral("empty.json")), {});
              return path(QStringLiteral("empty.json"));
-         }},
+         },
+         "empty"},
         {"a folder where the file should be",
          [&] {
              QDir(dir.path()).mkdir(QStringLiteral("folder.json"));
              return path(QStringLiteral("folder.json"));
-         }},
+         },
+         "folder"},
         {"a link to nothing",
          [&] {
              QFile::link(path(QStringLiteral("gone.json")), path(QStringLiteral("link.json")));
              return path(QStringLiteral("link.json"));
-         }},
+         },
+         "link.json"},
         {"not JSON",
          [&] {
              writeAll(path(QStringLiteral("text.json")), "windows go here");
              return path(QStringLiteral("text.json"));
-         }},
+         },
+         "not valid JSON"},
+        // Opening a pipe for reading waits for a writer that never comes.
+        {"a named pipe",
+         [&] {
+             ::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.json"))).constData(), 0600);
+             return path(QStringLiteral("pipe.json"));
+         },
+         "not a regular file"},
+        {"a link to a named pipe",
+         [&] {
+             QFile::link(path(QStringLiteral("pipe.json")), path(QStringLiteral("pipelink.json")));
+             return path(QStringLiteral("pipelink.json"));
+         },
+         "not a regular file"},
+        {"a socket",
+         [&] {
+             const QString file = path(QStringLiteral("socket.json"));
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const QByteArray native = QFile::encodeName(file);
+             if (size_t(native.size()) < sizeof address.sun_path) {
+                 std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                 ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                 ::close(fd);
+             }
+             return file;
+         },
+         "not a regular file"},
+        {"a link to a device",
+         [&] {
+             QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("device.json")));
+             return path(QStringLiteral("device.json"));
+         },
+         "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = c.make();
-        const QByteArray before = readAll(file);
+        const Entry before = entry(file);
+        ASSERT_TRUE(before.exists);
         auto loaded = ProfileStore(file).load();
         ASSERT_TRUE(std::holds_alternative<ProfileStore::Failure>(loaded));
-        EXPECT_FALSE(std::get<ProfileStore::Failure>(loaded).description.isEmpty());
-        EXPECT_EQ(readAll(file), before);
+        const QString description = std::get<ProfileStore::Failure>(loaded).description;
+        EXPECT_TRUE(description.contains(c.says)) << description.toStdString();
+        EXPECT_EQ(entry(file), before);
     }
+}
+
+// A save killed between linking its temporary copy and renaming it over the file leaves the copy.
+TEST_F(ProfileStoreFiles, LoadRemovesOnlyTheCopiesOfCutShortSaves) {
+    const ProfileStore store(path(QStringLiteral("profiles.json")));
+    ASSERT_EQ(store.write(sampleProfiles()), std::nullopt);
+    writeAll(path(QStringLiteral("target.json")), "someone else's");
+
+    enum class Kind { file, folder, link };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const QList<Case> cases = {
+        {"profiles.json.QTPxMM", Kind::file, true},  {"profiles.json.abcdef", Kind::file, true},
+        {"profiles.json.ZZZZZZ", Kind::file, true},  {"profiles.json.bak", Kind::file, false},
+        {"profiles.json.abcde", Kind::file, false},  {"profiles.json.abcdefg", Kind::file, false},
+        {"profiles.json.abc123", Kind::file, false}, {"profiles.json.abcdéf", Kind::file, false},
+        {"profiles.jsonXXXXXX", Kind::file, false},  {"profiles.json-ABCDEF", Kind::file, false},
+        {"Profiles.json.ABCDEF", Kind::file, false}, {"xprofiles.json.ABCDEF", Kind::file, false},
+        {"other.json.ABCDEF", Kind::file, false},    {"profiles.json.GXGngv", Kind::folder, false},
+        {"profiles.json.LinkTo", Kind::link, false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        switch (c.kind) {
+        case Kind::file:
+            ASSERT_TRUE(writeAll(path(name), "half a save"));
+            break;
+        case Kind::folder:
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+            break;
+        case Kind::link:
+            ASSERT_TRUE(QFile::link(path(QStringLiteral("target.json")), path(name)));
+            break;
+        }
+    }
+
+    auto loaded = store.load();
+    ASSERT_TRUE(std::holds_alternative<Profiles>(loaded));
+    EXPECT_EQ(std::get<Profiles>(loaded), sampleProfiles());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entry(path(QString::fromUtf8(c.name))).exists, !c.removed);
+    }
+    EXPECT_EQ(readAll(path(QStringLiteral("target.json"))), QByteArray("someone else's"));
+
+    // The first save of all can be the one cut short.
+    const ProfileStore fresh(path(QStringLiteral("fresh/profiles.json")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("fresh")));
+    ASSERT_TRUE(writeAll(path(QStringLiteral("fresh/profiles.json.AbCdEf")), "half a save"));
+    EXPECT_TRUE(std::holds_alternative<ProfileStore::NoFile>(fresh.load()));
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("fresh"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 TEST_F(ProfileStoreFiles, WritingCreatesMissingFoldersOwnerOnly) {

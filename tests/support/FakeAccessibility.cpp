@@ -14,9 +14,9 @@ ax::Reply failure(ax::Error error) {
 
 } // namespace
 
-bool FakeAccessibility::isProcessTrusted() {
+Trust FakeAccessibility::isProcessTrusted() {
     std::lock_guard lock(m_mutex);
-    return m_trusted;
+    return m_trust;
 }
 
 void FakeAccessibility::requestTrust() {
@@ -31,7 +31,10 @@ void FakeAccessibility::setGlobalMessagingTimeout(float seconds) {
 
 void FakeAccessibility::setMessagingTimeout(const Element& element, float seconds) {
     std::lock_guard lock(m_mutex);
-    m_elementTimeouts.insert(element, seconds);
+    if (seconds > 0)
+        m_elementTimeouts.insert(element, seconds);
+    else
+        m_elementTimeouts.remove(element);
 }
 
 Element FakeAccessibility::applicationElement(qint32 pid) {
@@ -43,6 +46,7 @@ ax::Reply FakeAccessibility::copyAttribute(const Element& element, const QString
     std::lock_guard lock(m_mutex);
     ++m_reads;
     ++m_readCounts[{element, attribute}];
+    m_readTimeouts.insert({element, attribute}, m_elementTimeouts.value(element, m_globalTimeout));
 
     const auto scripted = m_replies.constFind({element, attribute});
     if (scripted != m_replies.constEnd())
@@ -215,7 +219,12 @@ void FakeAccessibility::setFrame(const Element& window, const Rect& frame) {
 
 void FakeAccessibility::setTrusted(bool trusted) {
     std::lock_guard lock(m_mutex);
-    m_trusted = trusted;
+    m_trust = trusted ? Trust::trusted : Trust::untrusted;
+}
+
+void FakeAccessibility::setTrustUnknown() {
+    std::lock_guard lock(m_mutex);
+    m_trust = Trust::unknown;
 }
 
 int FakeAccessibility::trustRequests() const {
@@ -226,6 +235,14 @@ int FakeAccessibility::trustRequests() const {
 float FakeAccessibility::globalTimeout() const {
     std::lock_guard lock(m_mutex);
     return m_globalTimeout;
+}
+
+std::optional<float> FakeAccessibility::readTimeout(const Element& element, const QString& attribute) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_readTimeouts.constFind({element, attribute});
+    if (found == m_readTimeouts.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::optional<float> FakeAccessibility::elementTimeout(const Element& element) const {

@@ -39,7 +39,7 @@ public:
     };
 
     // --- Accessibility
-    bool isProcessTrusted() override;
+    Trust isProcessTrusted() override;
     void requestTrust() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
@@ -75,9 +75,13 @@ public:
     void setFrame(const Element& window, const Rect& frame);
 
     void setTrusted(bool trusted);
+    // The trust check fails or times out (unknown) until setTrusted() answers again.
+    void setTrustUnknown();
     int trustRequests() const;
     float globalTimeout() const;
     std::optional<float> elementTimeout(const Element& element) const;
+    // The timeout that was in force for the last read of this attribute.
+    std::optional<float> readTimeout(const Element& element, const QString& attribute) const;
 
     int reads() const;
     int reads(const Element& element, const QString& attribute) const;
@@ -107,10 +111,11 @@ private:
     QHash<QPair<Element, QString>, ax::Reply> m_replies;
     qint64 m_nextWindowId = 0x400001;
     quint64 m_nextLifetime = 1;
-    bool m_trusted = true;
+    Trust m_trust = Trust::trusted;
     int m_trustRequests = 0;
     float m_globalTimeout = 0;
     QHash<Element, float> m_elementTimeouts;
+    QHash<QPair<Element, QString>, float> m_readTimeouts;
     int m_reads = 0;
     QHash<QPair<Element, QString>, int> m_readCounts;
     QList<SetRequest> m_sets;

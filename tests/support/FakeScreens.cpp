@@ -2,9 +2,22 @@
 
 namespace quillamore {
 
-QList<Screen> FakeScreens::screens() {
+std::optional<QList<Screen>> FakeScreens::screens() {
     std::lock_guard lock(m_mutex);
+    ++m_reads;
+    if (m_failing)
+        return std::nullopt;
     return m_screens;
+}
+
+void FakeScreens::setFailing(bool failing) {
+    std::lock_guard lock(m_mutex);
+    m_failing = failing;
+}
+
+int FakeScreens::reads() const {
+    std::lock_guard lock(m_mutex);
+    return m_reads;
 }
 
 std::optional<QString> FakeScreens::displayUuid(quint32 displayNumber) {

@@ -9,10 +9,10 @@
 namespace quillamore {
 
 // A recorded screen list. A display number without a UUID in the map answers nothing, as a substitute
-// platform may.
+// platform may. The list can be made to fail, as a read the server did not answer in time.
 class FakeScreens final : public Screens {
 public:
-    QList<Screen> screens() override;
+    std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
 
     void setScreens(QList<Screen> screens);
@@ -21,11 +21,16 @@ public:
     void addScreen(quint32 number, const std::optional<QString>& uuid, const QString& name, const Rect& frame,
                    const Rect& visibleFrame);
     void clear();
+    // Reads fail (true) or answer the list again (false).
+    void setFailing(bool failing);
+    int reads() const;
 
 private:
     mutable std::mutex m_mutex;
     QList<Screen> m_screens;
     QHash<quint32, QString> m_uuids;
+    bool m_failing = false;
+    int m_reads = 0;
 };
 
 } // namespace quillamore

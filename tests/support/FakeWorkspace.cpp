@@ -2,9 +2,16 @@
 
 namespace quillamore {
 
-QList<RunningApplication> FakeWorkspace::runningApplications() {
+std::optional<QList<RunningApplication>> FakeWorkspace::runningApplications() {
     std::lock_guard lock(m_mutex);
+    if (m_applicationsFailing)
+        return std::nullopt;
     return m_applications;
+}
+
+void FakeWorkspace::setApplicationsFailing(bool failing) {
+    std::lock_guard lock(m_mutex);
+    m_applicationsFailing = failing;
 }
 
 std::optional<RunningApplication> FakeWorkspace::frontmostApplication() {

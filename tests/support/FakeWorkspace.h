@@ -14,7 +14,7 @@ class FakeWorkspace final : public Workspace {
 public:
     static constexpr qint32 ownPid = 1000;
 
-    QList<RunningApplication> runningApplications() override;
+    std::optional<QList<RunningApplication>> runningApplications() override;
     std::optional<RunningApplication> frontmostApplication() override;
     bool open(const QUrl& url) override;
     std::optional<QString> applicationUrl(const QString& bundleIdentifier) override;
@@ -33,6 +33,8 @@ public:
     // A desktop entry for the class; its name is what applicationName() answers.
     void setApplicationEntry(const QString& bundleIdentifier, const QString& url, const QString& name);
     void setOpenSucceeds(bool succeeds);
+    // The list of running applications cannot be read (true), as when the server does not answer.
+    void setApplicationsFailing(bool failing);
 
     QList<QUrl> openedUrls() const;
 
@@ -44,6 +46,7 @@ private:
     qint32 m_ownPid = ownPid;
     QHash<QString, QPair<QString, QString>> m_entries;
     bool m_openSucceeds = true;
+    bool m_applicationsFailing = false;
     QList<QUrl> m_opened;
 };
 

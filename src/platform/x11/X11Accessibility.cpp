@@ -145,9 +145,11 @@ void X11Accessibility::watch(ThreadState& s, xcb_window_t window) {
     xcb_change_window_attributes(s.connection->raw(), window, XCB_CW_EVENT_MASK, &mask);
 }
 
-double X11Accessibility::timeoutFor(const Element& element) const {
+double X11Accessibility::timeoutFor(ThreadState& s, const Element& element) const {
+    if (const auto it = s.timeouts.constFind(element); it != s.timeouts.cend())
+        return *it;
     std::lock_guard lock(m_mutex);
-    return m_timeouts.value(element, m_globalTimeout);
+    return m_globalTimeout;
 }
 
 void X11Accessibility::setGlobalMessagingTimeout(float seconds) {
@@ -156,19 +158,32 @@ void X11Accessibility::setGlobalMessagingTimeout(float seconds) {
 }
 
 void X11Accessibility::setMessagingTimeout(const Element& element, float seconds) {
-    std::lock_guard lock(m_mutex);
+    ThreadState& s = state();
     if (seconds > 0)
-        m_timeouts.insert(element, seconds);
+        s.timeouts.insert(element, seconds);
     else
-        m_timeouts.remove(element);
+        s.timeouts.remove(element);
 }
 
-bool X11Accessibility::isProcessTrusted() {
+Trust X11Accessibility::isProcessTrusted() {
     ThreadState& s = state();
+    if (!s.connection->isUp()) {
+        s.trusted = false;
+        return Trust::untrusted;
+    }
+    std::optional<bool> answer = readTrust(s);
+    // Access falls only on a second look: the first may have raced a window manager taking over.
+    if (answer == false && s.trusted != false)
+        answer = readTrust(s);
+    if (!answer)
+        return Trust::unknown;
+    s.trusted = answer;
+    return *answer ? Trust::trusted : Trust::untrusted;
+}
+
+std::optional<bool> X11Accessibility::readTrust(ThreadState& s) {
     x11::Connection& c = *s.connection;
-    if (!c.isUp())
-        return false;
-    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor({}));
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, {}));
     x11::Pending checkRequest =
         c.getProperty(c.root(), c.atom(Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
     x11::Pending supportedRequest =
@@ -177,6 +192,9 @@ bool X11Accessibility::isProcessTrusted() {
     auto supported = supportedRequest.take<xcb_get_property_reply_t>(deadline);
     // The replies read the events queued ahead of them: no backlog on a thread that only asks this.
     takeEvents(s);
+    // A late or missing answer says nothing about the window manager.
+    if (check.status != x11::ReplyStatus::ok || supported.status != x11::ReplyStatus::ok)
+        return std::nullopt;
     const auto checkWindow = x11::cardinals(check.get());
     const auto atoms = x11::cardinals(supported.get());
     if (checkWindow.empty() ||
@@ -186,6 +204,10 @@ bool X11Accessibility::isProcessTrusted() {
     x11::Pending selfRequest =
         c.getProperty(checkWindow.front(), c.atom(Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
     auto self = selfRequest.take<xcb_get_property_reply_t>(deadline);
+    if (self.status == x11::ReplyStatus::error)
+        return false; // the check window is gone, and its window manager with it
+    if (self.status != x11::ReplyStatus::ok)
+        return std::nullopt;
     const auto selfWindow = x11::cardinals(self.get());
     return !selfWindow.empty() && selfWindow.front() == checkWindow.front();
 }
@@ -237,7 +259,7 @@ ax::Reply X11Accessibility::copyAttribute(const Element& element, const QString&
 
 ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     x11::Connection& c = *s.connection;
-    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, app));
     if (m_batching && !s.rootWatched) {
         // Frames the window manager moves are children of the root: their ConfigureNotify comes here.
         // Selected only by a thread that scans, as it takes the events at every scan.
@@ -338,7 +360,7 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
 
 ax::Reply X11Accessibility::focusedWindowOf(ThreadState& s, const Element& app) {
     x11::Connection& c = *s.connection;
-    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(app));
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, app));
     x11::Pending activeRequest =
         c.getProperty(c.root(), c.atom(Atom::_NET_ACTIVE_WINDOW), XCB_ATOM_WINDOW, 1);
     x11::Pending listRequest = x11::requestClientList(c);
@@ -375,7 +397,7 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     std::optional<x11::Deadline> deadline;
     const auto deadlineNow = [&] {
         if (!deadline)
-            deadline = x11::deadlineAfter(timeoutFor(window));
+            deadline = x11::deadlineAfter(timeoutFor(s, window));
         return *deadline;
     };
     const x11::WindowInfo* info = nullptr;
@@ -448,7 +470,7 @@ ax::Error X11Accessibility::moveWindow(ThreadState& s, const Element& window,
     x11::Connection& c = *s.connection;
     s.snapshot.erase(xid); // whatever we knew of its geometry is about to be wrong
 
-    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(window));
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, window));
     auto info = x11::WindowInfo::of(xid);
     x11::fetchWindows(c, {&info}, x11::Field::kind | x11::Field::geometry, deadline);
     const auto primary = primaryRect(s, deadline);

@@ -18,7 +18,7 @@ class X11Accessibility : public Accessibility {
 public:
     explicit X11Accessibility(x11::ConnectionPool& pool);
 
-    bool isProcessTrusted() override;
+    Trust isProcessTrusted() override;
     void requestTrust() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
@@ -51,6 +51,11 @@ private:
         bool rootWatched = false; // SubstructureNotify selected on the root
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
+        // Element timeouts are the setting thread's own: a short one for the menu's read on the main
+        // thread must not cut short the worker's scans of the same application.
+        QHash<Element, double> timeouts;
+        // The last definite answer about the window manager.
+        std::optional<bool> trusted;
     };
 
     ThreadState& state();
@@ -60,7 +65,9 @@ private:
     bool handleEvent(ThreadState& s, const xcb_generic_event_t* event);
     void watch(ThreadState& s, xcb_window_t window);
     void forget(ThreadState& s, xcb_window_t window);
-    double timeoutFor(const Element& element) const;
+    double timeoutFor(ThreadState& s, const Element& element) const;
+    // One reading of the window manager's presence; nothing when the server did not answer in time.
+    std::optional<bool> readTrust(ThreadState& s);
     std::optional<x11::PixelRect> primaryRect(ThreadState& s, x11::Deadline deadline);
     ax::Reply windowsOf(ThreadState& s, const Element& app);
     ax::Reply focusedWindowOf(ThreadState& s, const Element& app);
@@ -76,9 +83,8 @@ private:
     bool m_batching = true;
     double m_settleTimeout = 0.25;
 
-    mutable std::mutex m_mutex; // guards the timeouts and the thread map
+    mutable std::mutex m_mutex; // guards the global timeout and the thread map
     double m_globalTimeout = 0.35;
-    QHash<Element, double> m_timeouts;
     std::map<std::thread::id, std::unique_ptr<ThreadState>> m_states;
 };
 

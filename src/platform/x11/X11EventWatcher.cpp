@@ -18,7 +18,7 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
     , m_registry(registry) {
     m_settle.setSingleShot(true);
     // Panels answer a monitor change by moving their struts a moment later; one report covers both.
-    m_settle.setInterval(200);
+    m_settle.setInterval(m_settleInterval);
     connect(&m_settle, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
     m_dpmsTimer.setInterval(1000);
     connect(&m_dpmsTimer, &QTimer::timeout, this, &X11EventWatcher::pollDpms);
@@ -39,7 +39,7 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
     c.flush();
 
     refreshClients();
-    m_signature = screenSignature();
+    m_signature = screenSignature().value_or(QByteArray());
     pollDpms();
 
     m_notifier = new QSocketNotifier(c.fd(), QSocketNotifier::Read, this);
@@ -149,10 +149,13 @@ void X11EventWatcher::refreshClients() {
         m_settle.start();
 }
 
-QByteArray X11EventWatcher::screenSignature() {
+std::optional<QByteArray> X11EventWatcher::screenSignature() {
+    const std::optional<QList<Screen>> screens = m_screens.screens();
+    if (!screens)
+        return std::nullopt;
     QByteArray signature;
     QDataStream out(&signature, QIODevice::WriteOnly);
-    for (const Screen& s : m_screens.screens()) {
+    for (const Screen& s : *screens) {
         out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
             << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
     }
@@ -160,10 +163,16 @@ QByteArray X11EventWatcher::screenSignature() {
 }
 
 void X11EventWatcher::compareScreens() {
-    QByteArray signature = screenSignature();
-    if (signature == m_signature)
+    std::optional<QByteArray> signature = screenSignature();
+    if (!signature) {
+        // the server is busy: look again in a moment rather than miss the change
+        m_settle.start(1000);
         return;
-    m_signature = std::move(signature);
+    }
+    m_settle.setInterval(m_settleInterval);
+    if (*signature == m_signature)
+        return;
+    m_signature = std::move(*signature);
     emit m_notifications.screenParametersChanged();
 }
 

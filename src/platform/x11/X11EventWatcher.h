@@ -29,7 +29,10 @@ public:
 
     bool isRunning() const;
     // How long events are gathered before the screens are compared.
-    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
+    void setSettleInterval(int milliseconds) {
+        m_settleInterval = milliseconds;
+        m_settle.setInterval(milliseconds);
+    }
 
 private:
     void readEvents();
@@ -37,7 +40,8 @@ private:
     void refreshClients();
     void compareScreens();
     void pollDpms();
-    QByteArray screenSignature();
+    // Nothing when the screens could not be read.
+    std::optional<QByteArray> screenSignature();
 
     std::unique_ptr<x11::Connection> m_connection;
     Screens& m_screens;
@@ -45,6 +49,7 @@ private:
     x11::WindowRegistry* m_registry;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_settle;
+    int m_settleInterval = 200;
     QTimer m_dpmsTimer;
     QByteArray m_signature;
     std::optional<bool> m_screensOn;

@@ -35,6 +35,9 @@ std::optional<OutputIdentity> takeOutput(OutputFacts& facts, x11::Deadline deadl
                           xcb_randr_get_output_info_name_length(info.get()));
     if (facts.edid.isValid()) {
         auto edid = facts.edid.take<xcb_randr_get_output_property_reply_t>(deadline);
+        // without its EDID the output would get another id
+        if (edid.status == x11::ReplyStatus::timedOut || edid.status == x11::ReplyStatus::noConnection)
+            return std::nullopt;
         if (edid && edid->format == 8) {
             const auto* data = xcb_randr_get_output_property_data(edid.get());
             const int length = xcb_randr_get_output_property_data_length(edid.get());
@@ -54,10 +57,12 @@ Rect X11Screens::toScreenSpace(const x11::PixelRect& r, const x11::PixelRect& pr
                 double(r.width), double(r.height)};
 }
 
-QList<Screen> X11Screens::screens() {
+// Any reply that does not come in time fails the whole list: a monitor, panel or id left out would look
+// like a change of displays.
+std::optional<QList<Screen>> X11Screens::screens() {
     x11::Connection& c = m_pool.connection();
     if (!c.isUp())
-        return {};
+        return std::nullopt;
     const x11::Deadline deadline = x11::deadlineAfter(m_timeout);
 
     x11::Pending monitorsRequest = x11::requestMonitors(c);
@@ -66,8 +71,10 @@ QList<Screen> X11Screens::screens() {
     const auto monitors = x11::takeMonitors(monitorsRequest, deadline);
     auto rootGeometry = rootRequest.take<xcb_get_geometry_reply_t>(deadline);
     const auto clients = x11::takeWindowList(clientsRequest, deadline);
-    if (!monitors || monitors->empty() || !rootGeometry)
-        return {};
+    if (!monitors || !rootGeometry || !clients)
+        return std::nullopt;
+    if (monitors->empty())
+        return QList<Screen>{};
     const int rootWidth = rootGeometry->width;
     const int rootHeight = rootGeometry->height;
 
@@ -77,7 +84,7 @@ QList<Screen> X11Screens::screens() {
         outputs.push_back(monitor.outputs.empty() ? OutputFacts{}
                                                   : requestOutput(c, monitor.outputs.front()));
     std::vector<x11::WindowInfo> windows;
-    for (xcb_window_t w : clients.value_or(std::vector<xcb_window_t>{}))
+    for (xcb_window_t w : *clients)
         windows.push_back(x11::WindowInfo::of(w));
     std::vector<x11::Pending> typeRequests;
     for (const auto& w : windows)
@@ -85,14 +92,24 @@ QList<Screen> X11Screens::screens() {
             c.getProperty(w.window, c.atom(x11::Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64));
 
     std::vector<std::optional<OutputIdentity>> identities;
-    for (auto& facts : outputs)
-        identities.push_back(facts.info.isValid() ? takeOutput(facts, deadline) : std::nullopt);
+    for (auto& facts : outputs) {
+        if (!facts.info.isValid()) {
+            identities.emplace_back();
+            continue;
+        }
+        auto identity = takeOutput(facts, deadline);
+        if (!identity)
+            return std::nullopt;
+        identities.push_back(std::move(identity));
+    }
 
     // Third round: the struts of the docks.
     const xcb_atom_t dock = c.atom(x11::Atom::_NET_WM_WINDOW_TYPE_DOCK);
     std::vector<std::pair<x11::Pending, x11::Pending>> strutRequests;
     for (size_t i = 0; i < windows.size(); ++i) {
         auto reply = typeRequests[i].take<xcb_get_property_reply_t>(deadline);
+        if (reply.status == x11::ReplyStatus::timedOut || reply.status == x11::ReplyStatus::noConnection)
+            return std::nullopt; // an error is a window that went away, and no panel
         const auto types = x11::cardinals(reply.get());
         if (std::find(types.begin(), types.end(), dock) == types.end())
             continue;
@@ -104,6 +121,10 @@ QList<Screen> X11Screens::screens() {
     for (auto& [partialRequest, plainRequest] : strutRequests) {
         auto partial = partialRequest.take<xcb_get_property_reply_t>(deadline);
         auto plain = plainRequest.take<xcb_get_property_reply_t>(deadline);
+        for (const auto status : {partial.status, plain.status}) {
+            if (status == x11::ReplyStatus::timedOut || status == x11::ReplyStatus::noConnection)
+                return std::nullopt;
+        }
         if (auto s = x11::Strut::fromPartial(x11::cardinals(partial.get())))
             struts.push_back(*s);
         else if (auto p = x11::Strut::fromPlain(x11::cardinals(plain.get()), rootWidth, rootHeight))
@@ -111,6 +132,7 @@ QList<Screen> X11Screens::screens() {
     }
 
     const x11::PixelRect primary = monitors->front().rect;
+    std::map<quint32, QString> uuids;
     QList<Screen> result;
     for (size_t i = 0; i < monitors->size(); ++i) {
         const auto& monitor = (*monitors)[i];
@@ -118,6 +140,8 @@ QList<Screen> X11Screens::screens() {
         if (!monitor.outputs.empty())
             screen.screenNumber = QVariant::fromValue(quint32(monitor.outputs.front()));
         if (const auto& identity = identities[i]) {
+            if (!identity->connector.isEmpty())
+                uuids[monitor.outputs.front()] = quillamore::displayUuid(identity->edid, identity->connector);
             screen.localizedName = identity->edid && !identity->edid->monitorName.isEmpty()
                                        ? identity->edid->monitorName
                                        : identity->connector;
@@ -127,10 +151,17 @@ QList<Screen> X11Screens::screens() {
             toScreenSpace(x11::workArea(monitor.rect, struts, rootWidth, rootHeight), primary);
         result.append(screen);
     }
+    std::lock_guard lock(m_mutex);
+    m_uuids = std::move(uuids);
     return result;
 }
 
 std::optional<QString> X11Screens::displayUuid(quint32 displayNumber) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_uuids.find(displayNumber); it != m_uuids.end())
+            return it->second;
+    }
     x11::Connection& c = m_pool.connection();
     if (!c.isUp() || displayNumber == 0)
         return std::nullopt;

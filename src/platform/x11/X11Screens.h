@@ -3,6 +3,9 @@
 #include "platform/Screens.h"
 #include "platform/x11/X11Windows.h"
 
+#include <map>
+#include <mutex>
+
 namespace quillamore {
 
 // Screens from RandR 1.5 monitors; ids and names from the EDID of each monitor's first output.
@@ -10,7 +13,7 @@ class X11Screens : public Screens {
 public:
     explicit X11Screens(x11::ConnectionPool& pool);
 
-    QList<Screen> screens() override;
+    std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
 
     void setTimeout(double seconds) { m_timeout = seconds; }
@@ -22,6 +25,10 @@ public:
 private:
     x11::ConnectionPool& m_pool;
     double m_timeout = 0.35;
+    // The ids of the outputs the last screen list named, so the ids of a list never need another
+    // round trip that could fail on its own.
+    std::mutex m_mutex;
+    std::map<quint32, QString> m_uuids;
 };
 
 } // namespace quillamore

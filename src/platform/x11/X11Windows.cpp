@@ -11,7 +11,9 @@ namespace {
 
 constexpr int badWindow = 3;
 constexpr int badDrawable = 9;
-constexpr quint32 titleLength = 1 << 16; // in 32-bit units: titles up to 256 KiB are read whole
+// In 32-bit units: titles and WM_CLASS up to 256 KiB are read whole. The class name follows the instance
+// name, which has no limit of its own, so a short read could miss it.
+constexpr quint32 textLength = 1 << 16;
 
 // The requests a fetch sends for one window, in the order their replies are taken.
 enum class Request : quint8 {
@@ -78,7 +80,7 @@ Pending send(Connection& c, xcb_window_t window, Request request) {
     case Request::leader:
         return c.getProperty(window, c.atom(Atom::WM_CLIENT_LEADER), XCB_ATOM_WINDOW, 1);
     case Request::wmClass:
-        return c.getProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+        return c.getProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, textLength);
     case Request::windowType:
         return c.getProperty(window, c.atom(Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64);
     case Request::transientFor:
@@ -90,9 +92,9 @@ Pending send(Connection& c, xcb_window_t window, Request request) {
     case Request::role:
         return c.getProperty(window, c.atom(Atom::WM_WINDOW_ROLE), XCB_GET_PROPERTY_TYPE_ANY, 256);
     case Request::netName:
-        return c.getProperty(window, c.atom(Atom::_NET_WM_NAME), c.atom(Atom::UTF8_STRING), titleLength);
+        return c.getProperty(window, c.atom(Atom::_NET_WM_NAME), c.atom(Atom::UTF8_STRING), textLength);
     case Request::wmName:
-        return c.getProperty(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLength);
+        return c.getProperty(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, textLength);
     case Request::geometry:
         return c.isUp() ? c.pending(xcb_get_geometry(c.raw(), window)) : Pending{};
     case Request::origin:

@@ -61,8 +61,11 @@ X11Workspace::applications(std::optional<xcb_window_t>* active) {
     std::vector<App> apps;
     QHash<qint64, size_t> byKey;
     for (const auto& w : windows) {
-        if (w.gone || !w.identityOk)
+        if (w.gone)
             continue;
+        // a window that did not answer would take its application out of the list, as if it had quit
+        if (!w.identityOk || !w.kindOk)
+            return std::nullopt;
         const qint64 key = w.processKey();
         auto it = byKey.find(key);
         if (it == byKey.end()) {
@@ -90,12 +93,13 @@ X11Workspace::applications(std::optional<xcb_window_t>* active) {
     return apps;
 }
 
-QList<RunningApplication> X11Workspace::runningApplications() {
+std::optional<QList<RunningApplication>> X11Workspace::runningApplications() {
+    const auto apps = applications(nullptr);
+    if (!apps)
+        return std::nullopt;
     QList<RunningApplication> result;
-    if (const auto apps = applications(nullptr)) {
-        for (const App& app : *apps)
-            result.append(app.app);
-    }
+    for (const App& app : *apps)
+        result.append(app.app);
     return result;
 }
 

@@ -15,7 +15,7 @@ class X11Workspace : public Workspace {
 public:
     explicit X11Workspace(x11::ConnectionPool& pool, DesktopEntries entries = DesktopEntries());
 
-    QList<RunningApplication> runningApplications() override;
+    std::optional<QList<RunningApplication>> runningApplications() override;
     std::optional<RunningApplication> frontmostApplication() override;
     bool open(const QUrl& url) override;
     std::optional<QString> applicationUrl(const QString& bundleIdentifier) override;

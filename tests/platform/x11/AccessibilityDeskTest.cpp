@@ -67,19 +67,19 @@ protected:
 };
 
 TEST_F(AccessibilityDesk, TrustedUnderAnEwmhWindowManager) {
-    EXPECT_TRUE(ax().isProcessTrusted());
+    EXPECT_EQ(ax().isProcessTrusted(), Trust::trusted);
 }
 
 TEST_F(AccessibilityDesk, TrustFollowsTheWindowManager) {
-    ASSERT_TRUE(ax().isProcessTrusted());
+    ASSERT_EQ(ax().isProcessTrusted(), Trust::trusted);
     ASSERT_TRUE(desk->stopWindowManager());
-    EXPECT_TRUE(desk::Desk::waitUntil([&] { return !ax().isProcessTrusted(); }));
-    std::atomic<bool> onWorker{true};
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return ax().isProcessTrusted() == Trust::untrusted; }));
+    Trust onWorker = Trust::trusted;
     std::thread worker([&] { onWorker = ax().isProcessTrusted(); });
     worker.join();
-    EXPECT_FALSE(onWorker);
+    EXPECT_EQ(onWorker, Trust::untrusted);
     ASSERT_TRUE(desk->startWindowManager());
-    EXPECT_TRUE(desk::Desk::waitUntil([&] { return ax().isProcessTrusted(); }));
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return ax().isProcessTrusted() == Trust::trusted; }));
 }
 
 TEST_F(AccessibilityDesk, NoDisplayFailsEverythingQuickly) {
@@ -88,10 +88,11 @@ TEST_F(AccessibilityDesk, NoDisplayFailsEverythingQuickly) {
     timer.start();
     X11Platform dead(none, ":4095");
     EXPECT_FALSE(dead.isConnected());
-    EXPECT_FALSE(dead.accessibility().isProcessTrusted());
-    EXPECT_TRUE(dead.screens().screens().isEmpty());
+    // no connection at all is no access; the lists are failed reads, not empty desks
+    EXPECT_EQ(dead.accessibility().isProcessTrusted(), Trust::untrusted);
+    EXPECT_FALSE(dead.screens().screens().has_value());
     EXPECT_EQ(dead.screens().displayUuid(1), std::nullopt);
-    EXPECT_TRUE(dead.workspace().runningApplications().isEmpty());
+    EXPECT_FALSE(dead.workspace().runningApplications().has_value());
     EXPECT_FALSE(
         dead.accessibility().copyAttribute(dead.accessibility().applicationElement(1), ax::windows).ok());
     EXPECT_NE(dead.accessibility().setAttribute(Element{Element::Kind::window, 5, 1}, ax::position,
@@ -193,7 +194,8 @@ TEST_F(AccessibilityDesk, WindowsWithoutPidFormApplicationsOfTheirOwn) {
         EXPECT_EQ(windows[0].key, qint64(window));
     }
     bool found = false;
-    for (const RunningApplication& app : platform->workspace().runningApplications())
+    for (const RunningApplication& app :
+         platform->workspace().runningApplications().value_or(QList<RunningApplication>{}))
         found = found || app.processIdentifier == -qint32(c->windows()[0]);
     EXPECT_TRUE(found);
 }
@@ -218,7 +220,7 @@ TEST_F(AccessibilityDesk, MovesLandOnTheOuterFrameWhateverTheBorder) {
             ASSERT_TRUE(desk->xrandr(
                 {"--output", "DUMMY1", "--pos", "0x0", "--output", "DUMMY0", "--pos", "1920x0"}));
             ASSERT_TRUE(desk::Desk::waitUntil([&] {
-                const auto list = platform->screens().screens();
+                const auto list = platform->screens().screens().value_or(QList<Screen>{});
                 return list.size() == 2 && list[1].frame.x == -1920;
             }));
         }
@@ -325,7 +327,7 @@ TEST_F(AccessibilityDesk, ReadsSurviveWindowsComingAndGoing) {
     }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(windowsOf(steady->pid()).size(), 3);
-    EXPECT_TRUE(ax().isProcessTrusted());
+    EXPECT_EQ(ax().isProcessTrusted(), Trust::trusted);
 }
 
 TEST_F(AccessibilityDesk, WorkspaceListsApplicationsByWindowClass) {
@@ -333,9 +335,13 @@ TEST_F(AccessibilityDesk, WorkspaceListsApplicationsByWindowClass) {
     auto dockOnly =
         client({"--class", "bar,Bar", "--type", "dock", "--geometry", "100x20+0+0", "--open", "1"});
     auto classless = client({"--class", ",", "--open", "1"});
-    ASSERT_TRUE(ordinary && dockOnly && classless);
+    // The class name lies past the first kilobyte of WM_CLASS.
+    auto longInstance =
+        client({"--class", QString(2000, QLatin1Char('i')) + QStringLiteral(",Long"), "--open", "1"});
+    ASSERT_TRUE(ordinary && dockOnly && classless && longInstance);
     std::map<qint32, RunningApplication> apps;
-    for (const RunningApplication& app : platform->workspace().runningApplications())
+    for (const RunningApplication& app :
+         platform->workspace().runningApplications().value_or(QList<RunningApplication>{}))
         apps[app.processIdentifier] = app;
     ASSERT_TRUE(apps.contains(ordinary->pid()));
     EXPECT_EQ(apps[ordinary->pid()].bundleIdentifier, QString("Notes"));
@@ -344,6 +350,10 @@ TEST_F(AccessibilityDesk, WorkspaceListsApplicationsByWindowClass) {
     EXPECT_EQ(apps[dockOnly->pid()].activationPolicy, RunningApplication::accessory);
     ASSERT_TRUE(apps.contains(classless->pid()));
     EXPECT_EQ(apps[classless->pid()].bundleIdentifier, std::nullopt);
+    ASSERT_TRUE(apps.contains(longInstance->pid()));
+    EXPECT_EQ(apps[longInstance->pid()].bundleIdentifier, QString("Long"));
+    EXPECT_EQ(apps[longInstance->pid()].activationPolicy, RunningApplication::regular);
+    EXPECT_EQ(windowsOf(longInstance->pid()).size(), 1);
     EXPECT_EQ(platform->workspace().processIdentifier(), qint32(getpid()));
 }
 

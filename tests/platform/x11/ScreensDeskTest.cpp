@@ -41,7 +41,7 @@ protected:
     QList<Screen> screens(int count) {
         QList<Screen> list;
         desk::Desk::waitUntil([&] {
-            list = platform->screens().screens();
+            list = platform->screens().screens().value_or(QList<Screen>{});
             return list.size() == count;
         });
         return list;
@@ -52,7 +52,7 @@ TEST_F(ScreensDesk, FramesAndPanelReducedVisibleFrames) {
     QList<Screen> list;
     // tint2 follows the monitor change of the reset; wait for its strut.
     ASSERT_TRUE(desk::Desk::waitUntil([&] {
-        list = platform->screens().screens();
+        list = platform->screens().screens().value_or(QList<Screen>{});
         return list.size() == 2 && list[0].visibleFrame.height == 870;
     }));
     EXPECT_EQ(list[0].localizedName, "DUMMY0");
@@ -88,7 +88,7 @@ TEST_F(ScreensDesk, IdsSurviveUnplugReplugAndAFreshConnection) {
 
     Notifications otherNotifications;
     X11Platform fresh(otherNotifications);
-    const QList<Screen> freshList = fresh.screens().screens();
+    const QList<Screen> freshList = fresh.screens().screens().value_or(QList<Screen>{});
     ASSERT_EQ(freshList.size(), 2);
     EXPECT_EQ(fresh.screens().displayUuid(freshList[0].screenNumber.toUInt()), primaryId);
     EXPECT_EQ(fresh.screens().displayUuid(freshList[1].screenNumber.toUInt()), secondId);
@@ -111,7 +111,7 @@ TEST_F(ScreensDesk, PlacementRelativeToThePrimary) {
         ASSERT_TRUE(desk->xrandr({"--output", "DUMMY1", "--mode", "desk1920x1080", c.relation, "DUMMY0"}));
         QList<Screen> list;
         ASSERT_TRUE(desk::Desk::waitUntil([&] {
-            list = platform->screens().screens();
+            list = platform->screens().screens().value_or(QList<Screen>{});
             return list.size() == 2 && global(list[1].frame, list[0]) == c.second;
         })) << (list.size() == 2 ? global(list[1].frame, list[0]).y : 0.0);
         EXPECT_EQ(global(list[0].frame, list[0]), (Rect{0, 0, 1440, 900}));
@@ -123,7 +123,7 @@ TEST_F(ScreensDesk, MovingThePrimary) {
     ASSERT_TRUE(desk->setPrimary("DUMMY1"));
     QList<Screen> list;
     ASSERT_TRUE(desk::Desk::waitUntil([&] {
-        list = platform->screens().screens();
+        list = platform->screens().screens().value_or(QList<Screen>{});
         return list.size() == 2 && list[0].localizedName == "DUMMY1";
     }));
     EXPECT_EQ(global(list[0].frame, list[0]), (Rect{0, 0, 1920, 1080}));
