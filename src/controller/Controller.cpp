@@ -75,6 +75,9 @@ Controller::Controller(const Services& services, ProfileStore store, QObject* pa
     m_timer.setInterval(int(tickInterval * 1000));
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Controller::tick);
+    m_alarm.setSingleShot(true);
+    m_alarm.setTimerType(Qt::PreciseTimer);
+    connect(&m_alarm, &QTimer::timeout, this, &Controller::alarm);
 }
 
 Controller::~Controller() {

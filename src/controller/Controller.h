@@ -84,6 +84,11 @@ public:
     void saveCheckpoint();
     // One step of the main loop; the timer calls it every second.
     void tick();
+    // When the automatic step is due next (the end of the settle delay or the next sample), if it will be;
+    // the alarm runs it then rather than at the next whole-second tick.
+    std::optional<Date> alarmDue() const { return m_alarmDue; }
+    // The alarm went off: runs the automatic step. Public so tests can fire it at the due time.
+    void alarm();
 
     // --- captures and placement runs
     void capture(const CapturePurpose& purpose, std::function<void(const QUuid&)> onPinSaved = {});
@@ -160,6 +165,8 @@ private:
     void scheduleRecovery(bool allowReconnect);
     void invalidate();
     void automaticStep();
+    // Sets the alarm for the moment the automatic step is due; called when an operation ends.
+    void armAlarm();
     void dismissOverlays();
 
     // The run in `m_token` is over: forgets it and clears `acting`; answers whether its result still
@@ -210,6 +217,8 @@ private:
     DisplayRecovery m_recovery;
     Date m_lastSample = Date::distantPast();
     QTimer m_timer;
+    QTimer m_alarm;
+    std::optional<Date> m_alarmDue;
     QList<QMetaObject::Connection> m_observers;
     bool m_canWrite = true;
     bool m_showingRestoreNotice = false;

@@ -1,4 +1,5 @@
 #include "controller/ControllerPrivate.h"
+#include "controller/Logging.h"
 #include "desktop/WindowAccess.h"
 
 namespace quillamore {
@@ -50,6 +51,10 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         return;
 
     const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
+    qCDebug(logCapture).nospace() << (isSample ? "sample" : "capture") << ": " << scan.windows.size()
+                                  << " windows" << (scan.failed ? ", the desk could not be read" : "")
+                                  << (scan.failedApps.isEmpty() ? "" : ", unread: ")
+                                  << QStringList(scan.failedApps.cbegin(), scan.failedApps.cend()).join(", ");
     if (scan.failed) {
         // nothing is known of the desk: no sample, and the user hears why nothing was saved
         if (!isSample)

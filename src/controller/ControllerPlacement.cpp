@@ -1,4 +1,5 @@
 #include "controller/ControllerPrivate.h"
+#include "controller/Logging.h"
 #include "desktop/WindowAccess.h"
 
 namespace quillamore {
@@ -72,6 +73,8 @@ void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<
     if (!endRun(snapshot))
         return;
 
+    qCDebug(logRestore).nospace() << (undoing ? "undo" : "placement") << ": " << result.placedIDs.size()
+                                  << " of " << result.total << " windows in place";
     const Date time = now();
     m_lastSample = time;
     if (!result.observed.isEmpty())

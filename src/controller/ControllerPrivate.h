@@ -21,7 +21,11 @@ public:
         ++m_controller.m_batchDepth;
     }
     ~Batch() {
-        if (--m_controller.m_batchDepth == 0 && m_controller.m_dirty) {
+        if (--m_controller.m_batchDepth != 0)
+            return;
+        // whatever the operation changed may move the moment the automatic step is due
+        m_controller.armAlarm();
+        if (m_controller.m_dirty) {
             m_controller.m_dirty = false;
             emit m_controller.changed();
         }

@@ -1,4 +1,7 @@
 #include "controller/ControllerPrivate.h"
+#include "controller/Logging.h"
+
+#include <cmath>
 
 namespace quillamore {
 
@@ -63,6 +66,8 @@ void Controller::stop() {
     saveCheckpoint();
     invalidate();
     m_timer.stop();
+    m_alarm.stop();
+    m_alarmDue.reset();
     for (const QMetaObject::Connection& observer : std::as_const(m_observers))
         disconnect(observer);
     m_observers.clear();
@@ -105,6 +110,7 @@ void Controller::tick() {
 void Controller::suspend(const QString& barrier) {
     if (m_barriers.contains(barrier))
         return;
+    qCDebug(logSession) << "suspended by" << barrier;
     m_barriers.insert(barrier);
     if (m_suspended)
         return;
@@ -127,6 +133,7 @@ void Controller::suspend(const QString& barrier) {
 void Controller::resume(const QString& barrier) {
     if (!m_barriers.remove(barrier))
         return;
+    qCDebug(logSession) << barrier << "ended";
     if (!m_barriers.isEmpty())
         return;
     publish(m_suspended, false);
@@ -140,6 +147,7 @@ void Controller::updateDisplays() {
     if (!read || *read == m_displays)
         return;
     QList<Display> fresh = std::move(*read);
+    qCDebug(logDisplays) << "displays changed:" << Display::key(m_displays) << "->" << Display::key(fresh);
     dismissOverlays();
     publish(m_focusedWindow, std::nullopt);
     publish(m_undoLayout, std::nullopt);
@@ -172,6 +180,38 @@ void Controller::invalidate() {
     publish(m_acting, false);
 }
 
+void Controller::alarm() {
+    Batch batch(*this);
+    m_alarmDue.reset();
+    automaticStep();
+}
+
+void Controller::armAlarm() {
+    std::optional<Date> due;
+    // running, and the automatic step could act; a run in progress arms it again when it ends
+    if (m_timer.isActive() && m_trusted && m_automatic && !m_showingRestoreNotice && !m_suspended &&
+        !m_displays.isEmpty() && !m_token) {
+        if (!m_waiting)
+            due = m_lastSample.adding(sampleInterval);
+        else if (now() < m_recovery.stableAfter)
+            due = m_recovery.stableAfter;
+        else
+            due = m_recovery.reconnectUntil; // displays still missing: the reconnect window ends it
+    }
+    // Something due already could not act just now (a capture refused, say); the next tick tries again,
+    // rather than an alarm that would go off at once, over and over.
+    if (due && *due <= now())
+        due.reset();
+    if (due == m_alarmDue && (!due || m_alarm.isActive()))
+        return;
+    m_alarmDue = due;
+    if (!due) {
+        m_alarm.stop();
+        return;
+    }
+    m_alarm.start(int(std::ceil(due->since(now()) * 1000)));
+}
+
 void Controller::automaticStep() {
     if (!m_trusted || !m_automatic || m_showingRestoreNotice || m_suspended || m_displays.isEmpty() ||
         m_token)
@@ -186,6 +226,7 @@ void Controller::automaticStep() {
             return;
         publish(m_waiting, false);
         m_recovery.expected.clear();
+        qCDebug(logRestore) << "displays settled; restoring" << (current() ? "the saved layout" : "nothing");
         if (const auto profile = current()) {
             apply(profile->layout, true, false);
             return;

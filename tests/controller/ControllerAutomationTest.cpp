@@ -386,3 +386,73 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 } // namespace quillamore
+
+namespace quillamore {
+
+namespace {
+
+// The alarm puts the automatic step at the moment it is due, not at the next whole-second tick.
+TEST(AutomationTiming, RestoreStartsWhenTheDisplaysHaveSettled) {
+    World w;
+    w.r.started();
+    w.r.after(3);
+    w.place(draftHome, shellHome);
+    w.r.after(4);
+    emit w.r.notifications.screenIsLocked();
+    w.place(draftShuffled, shellShuffled);
+    w.r.clock.advance(0.4); // between two ticks
+    emit w.r.notifications.screenIsUnlocked();
+    const Date settled = w.r.clock.now().adding(Controller::settleDelay);
+    ASSERT_EQ(w.r.c().alarmDue(), std::optional<Date>(settled));
+
+    w.r.clock.advance(Controller::settleDelay - 0.01);
+    EXPECT_EQ(w.live(), frames(draftShuffled, shellShuffled));
+    w.r.clock.advance(0.01);
+    w.r.c().alarm();
+    w.r.settle();
+    EXPECT_EQ(w.live(), frames(draftHome, shellHome));
+    EXPECT_FALSE(w.r.c().waiting());
+}
+
+// A coarse timer's ticks come a little early or late; a sample still follows the last one by 4 seconds.
+TEST(AutomationTiming, SamplesEveryFourSecondsWhateverTheTicks) {
+    World w;
+    w.r.started();
+    w.r.after(5);
+    const Element editor = w.r.accessibility.applicationElement(editorPid);
+    const int before = w.r.accessibility.reads(editor, ax::windows);
+    // ticks a hundredth early, as a coarse timer may deliver them
+    const Date end = w.r.clock.now().adding(60);
+    while (w.r.clock.now() < end) {
+        const Date next = std::min(end, w.r.clock.now().adding(0.99));
+        w.r.runAlarmsUntil(next);
+        w.r.clock.advance(next.since(w.r.clock.now()));
+        w.r.c().tick();
+        w.r.settle();
+    }
+    EXPECT_EQ(w.r.accessibility.reads(editor, ax::windows) - before, 15);
+    ASSERT_TRUE(w.r.c().alarmDue().has_value());
+    EXPECT_LE(w.r.c().alarmDue()->since(w.r.clock.now()), Controller::sampleInterval);
+}
+
+TEST(AutomationTiming, NoAlarmWhileNothingCanHappen) {
+    World w;
+    w.r.started();
+    w.r.after(4);
+    EXPECT_TRUE(w.r.c().alarmDue().has_value());
+    emit w.r.notifications.screenIsLocked();
+    EXPECT_FALSE(w.r.c().alarmDue().has_value());
+    emit w.r.notifications.screenIsUnlocked();
+    EXPECT_TRUE(w.r.c().alarmDue().has_value());
+    w.r.c().setAutomatic(false);
+    EXPECT_FALSE(w.r.c().alarmDue().has_value());
+    w.r.c().setAutomatic(true);
+    w.r.after(1);
+    EXPECT_TRUE(w.r.c().alarmDue().has_value());
+    w.r.c().stop();
+    EXPECT_FALSE(w.r.c().alarmDue().has_value());
+}
+
+} // namespace
+
+} // namespace quillamore

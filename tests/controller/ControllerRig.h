@@ -225,11 +225,25 @@ public:
             controller->deliverResults();
     }
 
-    // Whole seconds of the running program: the clock moves, the tick runs, work settles.
+    // Whole seconds of the running program: the alarm goes off when it is due, the clock moves, the tick
+    // runs, work settles.
     void after(int seconds) {
         for (int i = 0; i < seconds; ++i) {
-            clock.advance(1);
+            const Date next = clock.now().adding(1);
+            runAlarmsUntil(next);
+            clock.advance(next.since(clock.now()));
             controller->tick();
+            settle();
+        }
+    }
+    // Fires the controller's alarm at each due time up to `until`, as its timer would.
+    void runAlarmsUntil(const Date& until) {
+        while (controller) {
+            const std::optional<Date> due = controller->alarmDue();
+            if (!due || *due > until)
+                return;
+            clock.advance(std::max(0.0, due->since(clock.now())));
+            controller->alarm();
             settle();
         }
     }

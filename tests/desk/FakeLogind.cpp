@@ -59,6 +59,18 @@ public:
         } else if ((message.path() == FakeLogind::sessionPath ||
                     (message.path() == autoPath && m_state->autoSession)) &&
                    message.interface() == propertiesInterface) {
+            if (message.path() == FakeLogind::sessionPath && message.member() == QStringLiteral("GetAll")) {
+                ++m_state->sessionReads;
+                // no reply at all: the caller waits until its timeout
+                if (m_state->reads == Reads::Stall)
+                    return true;
+                if (m_state->reads == Reads::Fail) {
+                    connection.send(
+                        message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                 QStringLiteral("cannot read the session")));
+                    return true;
+                }
+            }
             const QVariantMap properties{{QStringLiteral("Id"), FakeLogind::sessionId},
                                          {QStringLiteral("LockedHint"), m_state->lockedHint},
                                          {QStringLiteral("Active"), m_state->active},
@@ -122,9 +134,30 @@ void FakeLogind::setAutoSession(bool supported) {
     m_state->autoSession = supported;
 }
 
+void FakeLogind::setReads(Reads reads) {
+    QMutexLocker lock(m_mutex.get());
+    m_state->reads = reads;
+}
+
 QStringList FakeLogind::calls() const {
     QMutexLocker lock(m_mutex.get());
     return m_state->calls;
+}
+
+int FakeLogind::sessionReads() const {
+    QMutexLocker lock(m_mutex.get());
+    return m_state->sessionReads;
+}
+
+void FakeLogind::leave() {
+    if (m_connection.isConnected())
+        m_connection.unregisterService(service);
+    m_registered = false;
+}
+
+bool FakeLogind::comeBack() {
+    m_registered = m_connection.isConnected() && m_connection.registerService(service);
+    return m_registered;
 }
 
 void FakeLogind::announce(const QString& property, bool value, bool withValue) {

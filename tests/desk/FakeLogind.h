@@ -23,12 +23,18 @@ public:
     static inline const QString sessionId = QStringLiteral("c1");
     static inline const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/c1");
 
+    // How GetAll on the session is answered.
+    enum class Reads { Answer, Fail, Stall };
+
     struct State {
         bool lockedHint = false;
         bool active = true;
         bool knowsPid = true;    // GetSessionByPID finds the caller's session
         bool autoSession = true; // /session/auto answers
         QStringList calls;       // "Interface.Member" of every call received, in order
+
+        Reads reads = Reads::Answer;
+        int sessionReads = 0; // GetAll calls on the session object received, answered or not
     };
 
     FakeLogind();
@@ -42,7 +48,14 @@ public:
 
     void setKnowsPid(bool knows);
     void setAutoSession(bool supported);
+    void setReads(Reads reads);
     QStringList calls() const;
+    int sessionReads() const;
+
+    // Give up org.freedesktop.login1 and take it again, as a restarting logind would; the connection
+    // stays.
+    void leave();
+    bool comeBack();
 
     // Change the property and announce it with PropertiesChanged (with the value, or only invalidated).
     void setLockedHint(bool locked, bool withValue = true);

@@ -177,12 +177,116 @@ TEST_F(DBusDeskTest, SessionDictionaryFromLogind) {
     EXPECT_EQ(read(), (QVariantMap{{kScreenIsLockedKey, false}, {kOnConsoleKey, true}}));
     logind.setLockedHint(true);
     logind.setActive(false);
+    // the changes come by signal
+    ASSERT_TRUE(systemMarker.flush(logind.connection()));
     EXPECT_EQ(read(), (QVariantMap{{kScreenIsLockedKey, true}, {kOnConsoleKey, false}}));
 
     // the session path is looked up once
     const QStringList calls = logind.calls();
     EXPECT_EQ(calls.count(QStringLiteral("org.freedesktop.login1.Manager.GetSessionByPID")), 1);
 }
+
+// What a case does to logind between the session's first answer and the last ones.
+struct SessionSteps {
+    FakeLogind& logind;
+    LogindSession& session;
+    BusMarker& marker;
+
+    // The answer once everything logind sent so far has arrived.
+    QVariantMap ask() {
+        EXPECT_TRUE(marker.flush(logind.connection()));
+        return session.sessionDictionary().value_or(QVariant()).toMap();
+    }
+};
+
+struct SessionCase {
+    const char* name;
+    std::function<void(SessionSteps&)> act;
+    QVariantMap answer; // every answer after the act
+    int reads;          // GetAll calls all those answers make together
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QVariantMap unlockedActive{{kScreenIsLockedKey, false}, {kOnConsoleKey, true}};
+const QVariantMap lockedActive{{kScreenIsLockedKey, true}, {kOnConsoleKey, true}};
+const QVariantMap unlockedInactive{{kScreenIsLockedKey, false}, {kOnConsoleKey, false}};
+
+class LogindSessionTest : public DBusDeskTest, public testing::WithParamInterface<SessionCase> {};
+
+TEST_P(LogindSessionTest, ReadsOnlyWhenTheSignalsCannotTell) {
+    LogindSession session;
+    SessionSteps steps{logind, session, systemMarker};
+    ASSERT_EQ(steps.ask(), unlockedActive);
+    ASSERT_EQ(logind.sessionReads(), 1);
+
+    GetParam().act(steps);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(steps.ask(), GetParam().answer) << "answer " << i;
+    EXPECT_EQ(logind.sessionReads(), 1 + GetParam().reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logind, LogindSessionTest,
+    testing::Values(
+        SessionCase{"unchanged", [](SessionSteps&) {}, unlockedActive, 0},
+        SessionCase{"lockedHint", [](SessionSteps& s) { s.logind.setLockedHint(true); }, lockedActive, 0},
+        SessionCase{"inactive", [](SessionSteps& s) { s.logind.setActive(false); }, unlockedInactive, 0},
+        SessionCase{"lockedHintInvalidated", [](SessionSteps& s) { s.logind.setLockedHint(true, false); },
+                    lockedActive, 1},
+        SessionCase{"activeInvalidated", [](SessionSteps& s) { s.logind.setActive(false, false); },
+                    unlockedInactive, 1},
+        SessionCase{"otherSender",
+                    [](SessionSteps& s) {
+                        QDBusConnection rogue = QDBusConnection::connectToBus(
+                            QDBusConnection::SystemBus, QStringLiteral("rogue-session"));
+                        ASSERT_TRUE(rogue.isConnected());
+                        QDBusMessage signal = QDBusMessage::createSignal(
+                            FakeLogind::sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("PropertiesChanged"));
+                        signal << QStringLiteral("org.freedesktop.login1.Session")
+                               << QVariantMap{{QStringLiteral("LockedHint"), true}} << QStringList{};
+                        rogue.send(signal);
+                        EXPECT_TRUE(s.marker.flush(rogue));
+                        QDBusConnection::disconnectFromBus(rogue.name());
+                    },
+                    unlockedActive, 0},
+        // what changed while logind was away is read when it is back
+        SessionCase{"logindGoneAndBack",
+                    [](SessionSteps& s) {
+                        s.logind.leave();
+                        EXPECT_EQ(s.ask(), unlockedActive);
+                        s.logind.setLockedHint(true);
+                        ASSERT_TRUE(s.logind.comeBack());
+                    },
+                    lockedActive, 1},
+        // the state known last stands; the failed read is not repeated on every answer
+        SessionCase{"readFails",
+                    [](SessionSteps& s) {
+                        s.logind.setLockedHint(true);
+                        s.logind.setReads(FakeLogind::Reads::Fail);
+                        s.logind.setActive(false, false);
+                    },
+                    lockedActive, 1},
+        SessionCase{"readStalls",
+                    [](SessionSteps& s) {
+                        s.logind.setReads(FakeLogind::Reads::Stall);
+                        s.logind.setActive(false, false);
+                    },
+                    unlockedActive, 1},
+        SessionCase{"readFailsThenLogindRestarts",
+                    [](SessionSteps& s) {
+                        s.logind.setReads(FakeLogind::Reads::Fail);
+                        s.logind.setActive(false, false);
+                        EXPECT_EQ(s.ask(), unlockedActive);
+                        s.logind.setReads(FakeLogind::Reads::Answer);
+                        s.logind.leave();
+                        ASSERT_TRUE(s.logind.comeBack());
+                    },
+                    unlockedInactive, 2}),
+    [](const testing::TestParamInfo<SessionCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 

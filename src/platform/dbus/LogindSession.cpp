@@ -4,18 +4,32 @@
 
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QVariantMap>
+#include <QDBusServiceWatcher>
 
 namespace quillamore {
 
 namespace {
 
 constexpr qint64 searchAgainMs = 10000;
+constexpr qint64 readAgainMs = 5000;
+
+const QString lockedHint = QStringLiteral("LockedHint");
+const QString active = QStringLiteral("Active");
 
 } // namespace
 
-LogindSession::LogindSession(QDBusConnection bus)
-    : m_bus(std::move(bus)) {}
+LogindSession::LogindSession(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus)) {
+    if (!m_bus.isConnected())
+        return;
+    // a logind that starts, stops or restarts may know other sessions and other values
+    auto* watcher =
+        new QDBusServiceWatcher(logind::service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &LogindSession::logindChanged);
+}
+
+LogindSession::~LogindSession() = default;
 
 std::optional<QString> LogindSession::sessionPath() {
     if (m_path)
@@ -27,30 +41,78 @@ std::optional<QString> LogindSession::sessionPath() {
     return m_path;
 }
 
-std::optional<QVariant> LogindSession::sessionDictionary() {
-    QVariantMap dictionary;
-    if (!m_bus.isConnected())
-        return dictionary;
+// Naming the service lets through only signals whose sender owns org.freedesktop.login1 now, so another
+// client on the bus cannot unlock or lock the session for us.
+void LogindSession::follow(const QString& path) {
+    if (path == m_followed)
+        return;
+    const QString signal = QStringLiteral("PropertiesChanged");
+    const char* slot = SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList));
+    if (!m_followed.isEmpty())
+        m_bus.disconnect(logind::service, m_followed, logind::propertiesInterface, signal, this, slot);
+    m_followed.clear();
+    if (m_bus.connect(logind::service, path, logind::propertiesInterface, signal, this, slot))
+        m_followed = path;
+}
+
+void LogindSession::read() {
     const std::optional<QString> path = sessionPath();
     if (!path)
-        return dictionary;
+        return;
+    // follow before reading, so a change between the two is not lost
+    follow(*path);
 
     QDBusMessage call = QDBusMessage::createMethodCall(logind::service, *path, logind::propertiesInterface,
                                                        QStringLiteral("GetAll"));
     call << logind::sessionInterface;
     const QDBusReply<QVariantMap> reply = m_bus.call(call, QDBus::Block, logind::callTimeoutMs);
     if (!reply.isValid()) {
-        // the session ended or logind restarted: look for the session again next time
+        // the session ended or logind is away or stuck: look for the session again, a little later
         m_path.reset();
         m_lastSearch.invalidate();
-        return dictionary;
+        m_lastFailure.start();
+        return;
     }
+    m_lastFailure.invalidate();
     const QVariantMap properties = reply.value();
-    if (properties.contains(QStringLiteral("LockedHint")))
-        dictionary.insert(kScreenIsLockedKey, properties.value(QStringLiteral("LockedHint")));
-    if (properties.contains(QStringLiteral("Active")))
-        dictionary.insert(kOnConsoleKey, properties.value(QStringLiteral("Active")));
-    return dictionary;
+    QVariantMap dictionary;
+    if (properties.contains(lockedHint))
+        dictionary.insert(kScreenIsLockedKey, properties.value(lockedHint));
+    if (properties.contains(active))
+        dictionary.insert(kOnConsoleKey, properties.value(active));
+    m_known = dictionary;
+    // without the signals, what was read is only good for this answer
+    m_stale = m_followed != *path;
+}
+
+std::optional<QVariant> LogindSession::sessionDictionary() {
+    if (m_bus.isConnected() && (!m_known || m_stale) &&
+        (!m_lastFailure.isValid() || m_lastFailure.hasExpired(readAgainMs)))
+        read();
+    return QVariant(m_known.value_or(QVariantMap{}));
+}
+
+void LogindSession::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                             const QStringList& invalidated) {
+    if (interface != logind::sessionInterface)
+        return;
+    if (m_known) {
+        if (changed.contains(lockedHint))
+            m_known->insert(kScreenIsLockedKey, changed.value(lockedHint));
+        if (changed.contains(active))
+            m_known->insert(kOnConsoleKey, changed.value(active));
+    }
+    // logind announces some properties without their value
+    if (invalidated.contains(lockedHint) || invalidated.contains(active))
+        m_stale = true;
+}
+
+void LogindSession::logindChanged() {
+    m_stale = true;
+    m_path.reset();
+    // news worth asking about at once, whatever failed before
+    m_lastSearch.invalidate();
+    m_lastFailure.invalidate();
 }
 
 } // namespace quillamore

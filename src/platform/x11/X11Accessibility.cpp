@@ -1,5 +1,9 @@
 #include "platform/x11/X11Accessibility.h"
 
+#include "platform/x11/X11EventWatcher.h"
+
+#include <QThread>
+
 #include <atomic>
 #include <cmath>
 
@@ -171,6 +175,14 @@ Trust X11Accessibility::isProcessTrusted() {
         s.trusted = false;
         return Trust::untrusted;
     }
+    // Idle costs nothing: a window manager the watcher saw no event about is still there, or still gone.
+    std::optional<quint64> generation;
+    if (m_watcher && m_watcher->isRunning() && QThread::currentThread() == m_watcher->thread()) {
+        m_watcher->takeEvents();
+        generation = m_watcher->windowManagerGeneration();
+        if (s.trusted && s.trustedGeneration == *generation)
+            return *s.trusted ? Trust::trusted : Trust::untrusted;
+    }
     std::optional<bool> answer = readTrust(s);
     // Access falls only on a second look: the first may have raced a window manager taking over.
     if (answer == false && s.trusted != false)
@@ -178,6 +190,7 @@ Trust X11Accessibility::isProcessTrusted() {
     if (!answer)
         return Trust::unknown;
     s.trusted = answer;
+    s.trustedGeneration = generation.value_or(0);
     return *answer ? Trust::trusted : Trust::untrusted;
 }
 

@@ -11,6 +11,8 @@
 
 namespace quillamore {
 
+class X11EventWatcher;
+
 // Other applications' windows through EWMH and ICCCM properties. Applications are process keys,
 // windows X ids with their lifetime. Reading an application's "AXWindows" fetches every property the
 // per-window reads ask for in one batch; those reads answer from that snapshot.
@@ -25,6 +27,10 @@ public:
     Element applicationElement(qint32 pid) override;
     ax::Reply copyAttribute(const Element& element, const QString& attribute) override;
     ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) override;
+
+    // With a running watcher, trust read on its thread is kept until the watcher sees the window manager
+    // change.
+    void setWatcher(X11EventWatcher* watcher) { m_watcher = watcher; }
 
     // Off: every attribute read sends its own requests, one at a time (the benchmark's baseline).
     void setBatching(bool on) { m_batching = on; }
@@ -54,8 +60,9 @@ private:
         // Element timeouts are the setting thread's own: a short one for the menu's read on the main
         // thread must not cut short the worker's scans of the same application.
         QHash<Element, double> timeouts;
-        // The last definite answer about the window manager.
+        // The last definite answer about the window manager, and the watcher's count when it was read.
         std::optional<bool> trusted;
+        quint64 trustedGeneration = 0;
     };
 
     ThreadState& state();
@@ -79,6 +86,7 @@ private:
     Element windowElement(xcb_window_t window);
 
     x11::ConnectionPool& m_pool;
+    X11EventWatcher* m_watcher = nullptr;
     const quint64 m_instance; // never reused, unlike an address
     bool m_batching = true;
     double m_settleTimeout = 0.25;

@@ -39,6 +39,7 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
     c.flush();
 
     refreshClients();
+    watchWindowManager();
     m_signature = screenSignature().value_or(QByteArray());
     pollDpms();
 
@@ -72,12 +73,20 @@ void X11EventWatcher::readEvents() {
 void X11EventWatcher::handle(const xcb_generic_event_t* event) {
     x11::Connection& c = *m_connection;
     const int type = event->response_type & 0x7f;
-    if (type == 0)
-        return; // an error for a window that went away between our requests
+    if (type == 0) {
+        // An error for a window that went away between our requests; the window manager's check window
+        // gone before we could watch it is the window manager gone.
+        const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event);
+        if (m_checkWindow != XCB_NONE && error->resource_id == m_checkWindow) {
+            m_checkWindow = XCB_NONE;
+            ++m_windowManagerGeneration;
+        }
+        return;
+    }
     const quint8 randrBase = c.randrEventBase();
     if (randrBase &&
         (type == randrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrBase + XCB_RANDR_NOTIFY)) {
-        m_settle.start();
+        screensMayHaveChanged();
         return;
     }
     switch (type) {
@@ -85,9 +94,14 @@ void X11EventWatcher::handle(const xcb_generic_event_t* event) {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (e->window == c.root() && e->atom == c.atom(x11::Atom::_NET_CLIENT_LIST)) {
             refreshClients();
+        } else if (e->window == c.root() && (e->atom == c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK) ||
+                                             e->atom == c.atom(x11::Atom::_NET_SUPPORTED))) {
+            ++m_windowManagerGeneration;
+            if (e->atom == c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK))
+                watchWindowManager();
         } else if (m_docks.contains(e->window) && (e->atom == c.atom(x11::Atom::_NET_WM_STRUT) ||
                                                    e->atom == c.atom(x11::Atom::_NET_WM_STRUT_PARTIAL))) {
-            m_settle.start();
+            screensMayHaveChanged();
         }
         break;
     }
@@ -97,12 +111,16 @@ void X11EventWatcher::handle(const xcb_generic_event_t* event) {
             m_registry->destroyed(e->window);
         m_clients.erase(e->window);
         if (m_docks.erase(e->window))
-            m_settle.start();
+            screensMayHaveChanged();
+        if (e->window == m_checkWindow && m_checkWindow != XCB_NONE) {
+            m_checkWindow = XCB_NONE;
+            ++m_windowManagerGeneration;
+        }
         break;
     }
     case XCB_CONFIGURE_NOTIFY:
         if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == c.root())
-            m_settle.start();
+            screensMayHaveChanged();
         break;
     default:
         break;
@@ -122,6 +140,7 @@ void X11EventWatcher::refreshClients() {
     std::unordered_set<xcb_window_t> now(clients->begin(), clients->end());
     std::vector<x11::Pending> typeRequests;
     std::vector<xcb_window_t> fresh;
+    bool typesUnknown = false;
     for (xcb_window_t w : *clients) {
         if (m_clients.contains(w))
             continue;
@@ -131,6 +150,8 @@ void X11EventWatcher::refreshClients() {
     bool docksChanged = std::erase_if(m_docks, [&now](xcb_window_t w) { return !now.contains(w); }) > 0;
     for (size_t i = 0; i < fresh.size(); ++i) {
         auto reply = typeRequests[i].take<xcb_get_property_reply_t>(deadline);
+        // a window that did not answer may be a panel; the screens are read again to be sure
+        typesUnknown = typesUnknown || reply.status == x11::ReplyStatus::timedOut;
         const auto types = x11::cardinals(reply.get());
         const bool dock =
             std::find(types.begin(), types.end(), c.atom(x11::Atom::_NET_WM_WINDOW_TYPE_DOCK)) != types.end();
@@ -145,8 +166,36 @@ void X11EventWatcher::refreshClients() {
     }
     c.flush();
     m_clients = std::move(now);
-    if (docksChanged)
-        m_settle.start();
+    if (docksChanged || typesUnknown)
+        screensMayHaveChanged();
+}
+
+void X11EventWatcher::screensMayHaveChanged() {
+    ++m_screensGeneration;
+    m_settle.start();
+}
+
+void X11EventWatcher::watchWindowManager() {
+    x11::Connection& c = *m_connection;
+    x11::Pending request =
+        c.getProperty(c.root(), c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
+    auto reply = request.take<xcb_get_property_reply_t>(x11::deadlineAfter(0.35));
+    if (reply.status != x11::ReplyStatus::ok) {
+        ++m_windowManagerGeneration; // unknown: whoever asks next reads for themselves
+        m_checkWindow = XCB_NONE;
+        return;
+    }
+    const auto check = x11::cardinals(reply.get());
+    const xcb_window_t window = check.empty() ? XCB_NONE : check.front();
+    if (window == m_checkWindow)
+        return;
+    m_checkWindow = window;
+    if (window == XCB_NONE)
+        return;
+    // Its DestroyNotify tells that the window manager left, while the root keeps the stale property.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c.raw(), window, XCB_CW_EVENT_MASK, &mask);
+    c.flush();
 }
 
 std::optional<QByteArray> X11EventWatcher::screenSignature() {

@@ -28,6 +28,15 @@ public:
     ~X11EventWatcher() override;
 
     bool isRunning() const;
+
+    // Counters raised by every event that may change what the screens look like (monitors, the root's
+    // size, panels and their struts) or who manages the windows. A reader on the watcher's thread that
+    // took the events first (takeEvents) and finds the counter where it was when it last read has
+    // nothing new to read.
+    quint64 screensGeneration() const { return m_screensGeneration; }
+    quint64 windowManagerGeneration() const { return m_windowManagerGeneration; }
+    // Handles the events the server has sent so far, without waiting.
+    void takeEvents() { readEvents(); }
     // How long events are gathered before the screens are compared.
     void setSettleInterval(int milliseconds) {
         m_settleInterval = milliseconds;
@@ -38,6 +47,9 @@ private:
     void readEvents();
     void handle(const xcb_generic_event_t* event);
     void refreshClients();
+    // Follows the window manager's check window, whose end is the window manager's end.
+    void watchWindowManager();
+    void screensMayHaveChanged();
     void compareScreens();
     void pollDpms();
     // Nothing when the screens could not be read.
@@ -56,6 +68,9 @@ private:
     bool m_hasDpms = false;
     std::unordered_set<xcb_window_t> m_clients;
     std::unordered_set<xcb_window_t> m_docks;
+    xcb_window_t m_checkWindow = XCB_NONE;
+    quint64 m_screensGeneration = 1;
+    quint64 m_windowManagerGeneration = 1;
 };
 
 } // namespace quillamore

@@ -16,6 +16,10 @@ public:
     explicit X11Platform(Notifications& notifications, const QByteArray& displayName = {});
     ~X11Platform();
 
+    // Whether an X server answers at the display (DISPLAY when empty), asked before anything else
+    // connects, so the program can tell the user plainly when it has no X11 session to work in.
+    static bool canConnect(const QByteArray& displayName = {});
+
     // Whether the display could be reached when the platform was built.
     bool isConnected();
 

@@ -1,6 +1,9 @@
 #include "platform/x11/X11Screens.h"
 
 #include "platform/x11/Edid.h"
+#include "platform/x11/X11EventWatcher.h"
+
+#include <QThread>
 
 namespace quillamore {
 
@@ -57,9 +60,25 @@ Rect X11Screens::toScreenSpace(const x11::PixelRect& r, const x11::PixelRect& pr
                 double(r.width), double(r.height)};
 }
 
+std::optional<QList<Screen>> X11Screens::screens() {
+    // Idle costs nothing: what the watcher saw no event about has not changed.
+    if (!m_watcher || !m_watcher->isRunning() || QThread::currentThread() != m_watcher->thread())
+        return read();
+    m_watcher->takeEvents();
+    const quint64 generation = m_watcher->screensGeneration();
+    if (m_kept && m_keptGeneration == generation)
+        return m_kept;
+    std::optional<QList<Screen>> fresh = read();
+    if (fresh) {
+        m_kept = fresh;
+        m_keptGeneration = generation;
+    }
+    return fresh;
+}
+
 // Any reply that does not come in time fails the whole list: a monitor, panel or id left out would look
 // like a change of displays.
-std::optional<QList<Screen>> X11Screens::screens() {
+std::optional<QList<Screen>> X11Screens::read() {
     x11::Connection& c = m_pool.connection();
     if (!c.isUp())
         return std::nullopt;

@@ -8,10 +8,15 @@
 
 namespace quillamore {
 
+class X11EventWatcher;
+
 // Screens from RandR 1.5 monitors; ids and names from the EDID of each monitor's first output.
 class X11Screens : public Screens {
 public:
     explicit X11Screens(x11::ConnectionPool& pool);
+
+    // With a running watcher, a list read on its thread is kept until the watcher sees a change.
+    void setWatcher(X11EventWatcher* watcher) { m_watcher = watcher; }
 
     std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
@@ -29,6 +34,11 @@ private:
     // round trip that could fail on its own.
     std::mutex m_mutex;
     std::map<quint32, QString> m_uuids;
+    X11EventWatcher* m_watcher = nullptr;
+    std::optional<QList<Screen>> m_kept;
+    quint64 m_keptGeneration = 0;
+
+    std::optional<QList<Screen>> read();
 };
 
 } // namespace quillamore

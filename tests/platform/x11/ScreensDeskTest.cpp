@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 namespace quillamore {
@@ -172,6 +174,49 @@ TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
     list = screens(2);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(global(list[1].visibleFrame, list[0]), (Rect{1440, 0, 1920, 1080}));
+}
+
+// Asking again with nothing changed sends the server nothing; each kind of change is read at once.
+TEST_F(ScreensDesk, NoChangeNoRequest) {
+    xcb_connection_t* connection = platform->pool().connection().raw();
+    const auto askedNothing = [&](const std::function<void()>& ask) {
+        const quint64 before = xcb_total_written(connection);
+        ask();
+        return xcb_total_written(connection) == before;
+    };
+    const auto listOf = [&](int count) {
+        return desk::Desk::waitUntil([&] { return screens(count).size() == count; });
+    };
+    ASSERT_TRUE(listOf(2));
+    Accessibility& access = platform->accessibility();
+    ASSERT_EQ(access.isProcessTrusted(), Trust::trusted);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(askedNothing([&] { EXPECT_EQ(platform->screens().screens()->size(), 2); }));
+        EXPECT_TRUE(askedNothing([&] { EXPECT_EQ(access.isProcessTrusted(), Trust::trusted); }));
+    }
+    // windows coming and going that are not panels change nothing either
+    auto client = desk->startClient({"--open", "3"});
+    ASSERT_NE(client, nullptr);
+    pump(300, 100);
+    EXPECT_TRUE(askedNothing([&] { platform->screens().screens(); }));
+
+    ASSERT_TRUE(desk->unplug(QStringLiteral("DUMMY1")));
+    EXPECT_TRUE(listOf(1));
+    EXPECT_TRUE(askedNothing([&] { EXPECT_EQ(platform->screens().screens()->size(), 1); }));
+
+    auto dock = desk->startClient({"--type", "dock", "--geometry", "1440x40+0+0", "--strut",
+                                   "0,0,40,0,0,0,0,0,0,1439,0,0", "--open", "1"});
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(desk::Desk::waitUntil([&] {
+        const auto list = platform->screens().screens();
+        return list && list->size() == 1 && list->front().visibleFrame.height == 900 - 40 - 30;
+    }));
+
+    ASSERT_TRUE(desk->stopWindowManager());
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return access.isProcessTrusted() == Trust::untrusted; }));
+    EXPECT_TRUE(askedNothing([&] { EXPECT_EQ(access.isProcessTrusted(), Trust::untrusted); }));
+    ASSERT_TRUE(desk->startWindowManager());
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return access.isProcessTrusted() == Trust::trusted; }));
 }
 
 } // namespace
