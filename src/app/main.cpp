@@ -15,8 +15,12 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillamore {
 
@@ -30,7 +34,8 @@ void forwardSignal(int) {
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the event loop normally, so the controller saves the desk before the exit.
+// SIGTERM, SIGINT and SIGHUP (the terminal or session went away) end the event loop normally, so the
+// controller saves the desk before the exit.
 void quitOnSignals(QCoreApplication& application) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
@@ -47,6 +52,40 @@ void quitOnSignals(QCoreApplication& application) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// The controller whose windows an exit outside the event loop still saves.
+Controller* unplannedExitController = nullptr;
+
+void saveBeforeUnplannedExit() {
+    if (Controller* controller = std::exchange(unplannedExitController, nullptr))
+        controller->saveCheckpoint();
+}
+
+// When the X connection breaks, Qt calls exit(1) from inside the event loop: the loop never returns and
+// stop() never runs, but exit() still calls the atexit hooks. The samples need no X request to save.
+class UnplannedExitGuard {
+public:
+    explicit UnplannedExitGuard(Controller& controller) {
+        static const bool registered = std::atexit(saveBeforeUnplannedExit) == 0;
+        if (registered)
+            unplannedExitController = &controller;
+    }
+    // the normal way out has saved through stop(); the hook must never reach a controller that is gone
+    ~UnplannedExitGuard() { unplannedExitController = nullptr; }
+    UnplannedExitGuard(const UnplannedExitGuard&) = delete;
+    UnplannedExitGuard& operator=(const UnplannedExitGuard&) = delete;
+};
+
+// Why there is no X display to work on, or nothing when there is one.
+std::optional<QString> missingDisplay() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display is set (DISPLAY is empty)");
+    if (!X11Platform::canConnect(display))
+        return QStringLiteral("the X display %1 cannot be reached").arg(QString::fromLocal8Bit(display));
+    return std::nullopt;
 }
 
 // Builds the platform services and the controller, and runs the event loop until the program quits.
@@ -82,6 +121,7 @@ int runQuillamore(QCoreApplication& application) {
 
     Controller controller(services, ProfileStore::standard());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller, &Controller::stop);
+    const UnplannedExitGuard exitGuard(controller);
     controller.start();
     return QCoreApplication::exec();
 }
@@ -91,10 +131,18 @@ int runQuillamore(QCoreApplication& application) {
 } // namespace quillamore
 
 int main(int argc, char* argv[]) {
-    // without any display server the program still runs, with no windows to read
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Other applications' windows can only be read and moved through X11, whatever Qt would choose. The
+    // check comes before anything claims the single instance, so a start without X keeps no later
+    // start in the real session out.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (const auto missing = quillamore::missingDisplay()) {
+        const QString sentence =
+            QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "
+                           "%1; under Wayland it cannot move other applications' windows.\n")
+                .arg(*missing);
+        std::fputs(sentence.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
 
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillamore"));

@@ -336,6 +336,14 @@ bool Desk::stopWindowManager() {
     return true;
 }
 
+void Desk::killServer() {
+    if (m_xorg <= 0)
+        return;
+    endGroup(m_xorg);
+    std::erase(m_processes, m_xorg);
+    stop();
+}
+
 bool Desk::startXorg() {
     const QString config = m_dir + QStringLiteral("/xorg.conf");
     writeFile(config, xorgConfig);

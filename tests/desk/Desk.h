@@ -73,6 +73,12 @@ public:
     QString sessionBusAddress() const { return m_sessionBus; }
     QString systemBusAddress() const { return m_systemBus; }
     QString tempDir() const { return m_dir; }
+    // The X server's process, for tests that stall it with SIGSTOP and SIGCONT.
+    pid_t serverPid() const { return m_xorg; }
+
+    // Ends the X server as a crash or the end of a session does, then the rest of the desk, whose
+    // clients lost their server with it; start() brings up a fresh one.
+    void killServer();
 
     // Ends openbox (trust goes, _NET_SUPPORTING_WM_CHECK stays behind stale) and starts it again.
     bool stopWindowManager();

@@ -3,6 +3,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 
 namespace quillamore {
 
@@ -11,7 +15,21 @@ namespace {
 const QString serviceName = QStringLiteral("org.quillamore.Quillamore");
 const QString objectPath = QStringLiteral("/org/quillamore/Quillamore");
 
+// Missing folders are made private to the user, as the program's data folder is.
+void makePrivateFolder(const QString& path) {
+    const QFileInfo info(path);
+    const QString parent = info.dir().absolutePath();
+    if (info.exists() || parent == info.absoluteFilePath())
+        return;
+    makePrivateFolder(parent);
+    QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 } // namespace
+
+SingleInstance::SingleInstance(QString lockFile, QObject* parent)
+    : QObject(parent)
+    , m_lockFile(std::move(lockFile)) {}
 
 SingleInstance::~SingleInstance() {
     if (!m_owned)
@@ -21,24 +39,45 @@ SingleInstance::~SingleInstance() {
     bus.unregisterService(serviceName);
 }
 
+QString SingleInstance::defaultLockFile() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder + QStringLiteral("/quillamore.lock");
+}
+
 bool SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return true;
-    // the object first, so a launch that finds the name can always reach it
-    bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
-    QDBusConnectionInterface* names = bus.interface();
-    if (!names)
-        return true;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        names->registerService(serviceName, QDBusConnectionInterface::DontQueueService,
-                               QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid())
-        return true;
-    m_owned = reply.value() == QDBusConnectionInterface::ServiceRegistered;
-    if (!m_owned)
+    if (bus.isConnected()) {
+        // the object first, so a launch that finds the name can always reach it
+        bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+        if (QDBusConnectionInterface* names = bus.interface()) {
+            const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+                names->registerService(serviceName, QDBusConnectionInterface::DontQueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
+            if (reply.isValid()) {
+                m_owned = reply.value() == QDBusConnectionInterface::ServiceRegistered;
+                if (!m_owned)
+                    bus.unregisterObject(objectPath);
+                return m_owned;
+            }
+        }
         bus.unregisterObject(objectPath);
-    return m_owned;
+    }
+    return claimLockFile();
+}
+
+bool SingleInstance::claimLockFile() {
+    if (m_lock)
+        return m_lock->isLocked();
+    makePrivateFolder(QFileInfo(m_lockFile).absolutePath());
+    m_lock = std::make_unique<QLockFile>(m_lockFile);
+    // Never stale by age while its holder lives; the lock of a process that died is taken over.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    // A lock that cannot even be written guards nothing; refusing to run would help no one.
+    return m_lock->error() != QLockFile::LockFailedError;
 }
 
 void SingleInstance::activateRunning() {

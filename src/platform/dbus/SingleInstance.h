@@ -1,20 +1,29 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
 
 namespace quillamore {
 
 // One running Quillamore per user session: the running program owns the session-bus name
-// org.quillamore.Quillamore; a later launch asks it to show itself and leaves.
+// org.quillamore.Quillamore; a later launch asks it to show itself and leaves. Without a session bus
+// that answers, a lock file in the runtime folder keeps the later launch out instead.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.quillamore.Quillamore")
 public:
-    using QObject::QObject;
+    explicit SingleInstance(QString lockFile = defaultLockFile(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process now owns the name, or when there is no session bus to ask (then nothing
-    // can be enforced and the program runs anyway).
+    // quillamore.lock in the runtime folder, else in the application's data folder.
+    static QString defaultLockFile();
+
+    // True when this process now owns the name, or holds the lock file when no session bus answers.
+    // Either is kept until this object goes.
     bool claim();
     // Asks the program that owns the name to show itself.
     static void activateRunning();
@@ -27,6 +36,10 @@ signals:
     void activated();
 
 private:
+    bool claimLockFile();
+
+    QString m_lockFile;
+    std::unique_ptr<QLockFile> m_lock;
     bool m_owned = false;
 };
 
