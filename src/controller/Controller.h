@@ -25,6 +25,8 @@ class QSocketNotifier;
 
 namespace quillamore {
 
+class NoticePresenter;
+
 // The program's one model object. Everything it holds lives on the main thread; window work runs on the
 // worker queue and reports back here, where a result counts only while its run's token is still ours.
 //
@@ -95,6 +97,18 @@ public:
     // Applies a layout of the connected setup: automatically (with one retry), or as an undo.
     void apply(const Layout& layout, bool automaticRestore, bool undo);
     void performPlacement(const std::optional<Layout>& undoing, PlacementOperation operation);
+
+    // --- restores the user asks for
+    // The connected setup's layout: asked for from the menu (manual), or as the automatic restore.
+    void restore(bool manual);
+    // A pinned layout of `setup`; nothing: of the connected setup.
+    void restorePin(const QUuid& pin, const std::optional<QString>& setup);
+    // Applies the layout at once when it was saved on the connected displays; otherwise explains the
+    // difference in a notice and acts on the user's answer.
+    void requestRestore(const Layout& layout, const QString& name);
+    // Shows the restore notices; without one every notice is answered as cancelled. Must outlive the
+    // controller or be unset first.
+    void setNoticePresenter(NoticePresenter* presenter) { m_noticePresenter = presenter; }
 
     // --- pinned layouts and names
     std::optional<QUuid> savePinnedLayout(const QString& setup, const std::optional<QUuid>& id,
@@ -222,6 +236,7 @@ private:
     QList<QMetaObject::Connection> m_observers;
     bool m_canWrite = true;
     bool m_showingRestoreNotice = false;
+    NoticePresenter* m_noticePresenter = nullptr;
 
     int m_batchDepth = 0;
     bool m_dirty = false;

@@ -1,0 +1,131 @@
+#include "controller/ControllerPrivate.h"
+#include "model/DisplayConfigurationChange.h"
+#include "notice/RestoreNotice.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace quillamore {
+
+namespace {
+
+const QString unreadableDisplays =
+    QStringLiteral("The displays could not be read just now. Try again in a moment.");
+
+// Raised for exactly as long as the notice is on screen, however the call ends.
+class Raised {
+public:
+    explicit Raised(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~Raised() { m_flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+void Controller::restore(bool manual) {
+    const std::optional<Profile> profile = current();
+    if (!profile)
+        return;
+    if (manual)
+        requestRestore(profile->layout, setupName());
+    else
+        apply(profile->layout, true, false);
+}
+
+void Controller::restorePin(const QUuid& pin, const std::optional<QString>& setup) {
+    const auto profile = m_profiles.constFind(setup.value_or(Display::key(m_displays)));
+    if (profile == m_profiles.cend())
+        return;
+    const auto found = std::find_if(profile->pins.cbegin(), profile->pins.cend(),
+                                    [&](const PinnedLayout& candidate) { return candidate.id == pin; });
+    if (found == profile->pins.cend())
+        return;
+    if (!found->layout.windows.isEmpty()) {
+        requestRestore(found->layout, found->name);
+        return;
+    }
+    Batch batch(*this);
+    publish(m_message, QStringLiteral("This layout has no saved windows."));
+}
+
+void Controller::requestRestore(const Layout& requested, const QString& requestedName) {
+    if (m_acting || m_suspended || m_showingRestoreNotice)
+        return;
+    // The notice runs the event loop, and what the arguments refer to (a saved profile, say) may change
+    // meanwhile.
+    const Layout layout = requested;
+    const QString name = requestedName;
+
+    const std::optional<QList<Display>> read = freshDisplays();
+    if (!read) {
+        Batch batch(*this);
+        publish(m_message, unreadableDisplays);
+        return;
+    }
+    const QList<Display>& current = *read;
+    const auto shown = [this](const Display& display) { return displayName(display); };
+
+    QString currentSetup;
+    if (const auto profile = m_profiles.constFind(Display::key(current)); profile != m_profiles.cend()) {
+        currentSetup = profile->label();
+    } else {
+        QStringList names;
+        for (const Display& display : Display::ordered(current))
+            names.append(shown(display));
+        currentSetup = names.join(QStringLiteral(", "));
+    }
+    if (currentSetup.isEmpty())
+        currentSetup = QStringLiteral("No displays");
+    const auto savedProfile = m_profiles.constFind(Display::key(layout.displays));
+    const QString savedSetup = savedProfile != m_profiles.cend() ? savedProfile->label() : name;
+
+    const std::optional<RestoreNotice> notice =
+        RestoreNotice::make(layout, name, savedSetup, currentSetup, current, shown);
+    if (!notice) {
+        apply(layout, false, false);
+        return;
+    }
+
+    RestoreChoice choice{RestoreChoice::Cancel{}};
+    if (m_noticePresenter) {
+        // no `Batch` spans the dialog: what happens while it is open is published as it happens
+        const Raised showing(m_showingRestoreNotice);
+        choice = m_noticePresenter->present(*notice, m_trusted);
+    }
+    if (std::holds_alternative<RestoreChoice::Cancel>(choice.answer))
+        return;
+
+    Batch batch(*this);
+    const std::optional<QList<Display>> now = freshDisplays();
+    if (!now) {
+        publish(m_message, unreadableDisplays);
+        return;
+    }
+    // the answer was given for the displays the notice described
+    if (compare(current, *now) != DisplayConfigurationChange::same) {
+        publish(m_message,
+                QStringLiteral("The displays changed again. Choose Restore to review the current setup."));
+        return;
+    }
+    if (const auto* remap = std::get_if<RestoreChoice::Remap>(&choice.answer)) {
+        const std::optional<Layout> remapped = layout.remapped(*now, remap->assignments);
+        if (!remapped) {
+            publish(m_message, QStringLiteral("Check the display assignments and try again."));
+            return;
+        }
+        apply(*remapped, false, false);
+        return;
+    }
+    // applies only on the setup the published displays belong to
+    apply(layout, false, false);
+}
+
+} // namespace quillamore
