@@ -123,9 +123,21 @@ bool X11Accessibility::handleEvent(ThreadState& s, const xcb_generic_event_t* ev
         ++s.layout;
         return false;
     case XCB_PROPERTY_NOTIFY: {
-        const auto it = s.snapshot.find(reinterpret_cast<const xcb_property_notify_event_t*>(event)->window);
-        if (it != s.snapshot.end())
+        // Window managers and clients change many properties (user time, icons, allowed actions) that
+        // no read here depends on; only the ones read make a window's cached answers stale.
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const x11::Connection& c = *s.connection;
+        const xcb_atom_t atom = e->atom;
+        const bool kind = atom == c.atom(Atom::_NET_WM_WINDOW_TYPE) || atom == c.atom(Atom::_NET_WM_STATE) ||
+                          atom == c.atom(Atom::WM_STATE) || atom == XCB_ATOM_WM_TRANSIENT_FOR;
+        const bool read = kind || atom == c.atom(Atom::_NET_WM_NAME) || atom == XCB_ATOM_WM_NAME ||
+                          atom == c.atom(Atom::WM_WINDOW_ROLE) || atom == c.atom(Atom::_NET_FRAME_EXTENTS) ||
+                          atom == XCB_ATOM_WM_CLASS || atom == c.atom(Atom::_NET_WM_PID) ||
+                          atom == c.atom(Atom::WM_CLIENT_LEADER);
+        if (const auto it = s.snapshot.find(e->window); read && it != s.snapshot.end())
             it->second.propertiesCurrent = false;
+        if (const auto it = s.kinds.find(e->window); kind && it != s.kinds.end())
+            it->second.second = false;
         return false;
     }
     default:
@@ -136,6 +148,7 @@ bool X11Accessibility::handleEvent(ThreadState& s, const xcb_generic_event_t* ev
 void X11Accessibility::forget(ThreadState& s, xcb_window_t window) {
     m_pool.registry().destroyed(window);
     s.identities.erase(window);
+    s.kinds.erase(window);
     s.snapshot.erase(window);
     s.watched.erase(window);
 }
@@ -369,6 +382,61 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
     for (xcb_window_t w : members)
         result.append(windowElement(w));
     return success(result);
+}
+
+void X11Accessibility::describeClients(std::vector<x11::WindowInfo>& windows, x11::Deadline deadline) {
+    ThreadState& s = state();
+    x11::Connection& c = *s.connection;
+    std::vector<x11::WindowInfo*> all;
+    // Only the scanning thread takes its events often enough to keep a cache; any other thread's
+    // connection would pile up the events of windows it watched.
+    if (!m_batching || !s.rootWatched) {
+        for (auto& w : windows)
+            all.push_back(&w);
+        x11::fetchWindows(c, all, x11::Field::identity | x11::Field::kind, deadline);
+        return;
+    }
+    takeEvents(s);
+    std::unordered_set<xcb_window_t> present;
+    std::vector<x11::WindowInfo*> identities;
+    std::vector<x11::WindowInfo*> kinds;
+    for (const auto& w : windows) {
+        present.insert(w.window);
+        // watched before it is read, so a change after the read has its event
+        watch(s, w.window);
+        auto [identity, newIdentity] = s.identities.try_emplace(w.window, x11::WindowInfo::of(w.window));
+        if (newIdentity || !identity->second.identityOk)
+            identities.push_back(&identity->second);
+        auto& [kind, current] = s.kinds[w.window];
+        if (!current || kind.window != w.window || !kind.kindOk || kind.gone) {
+            kind = x11::WindowInfo::of(w.window);
+            current = true;
+            kinds.push_back(&kind);
+        }
+    }
+    std::erase_if(s.kinds, [&](const auto& item) { return !present.contains(item.first); });
+    x11::fetchWindows(c, identities, x11::Field::identity, deadline, true, kinds, x11::Field::kind);
+    for (const x11::WindowInfo* kind : kinds) {
+        if (!kind->kindOk || kind->gone)
+            s.kinds[kind->window].second = false;
+    }
+    for (auto& w : windows) {
+        const x11::WindowInfo& identity = s.identities[w.window];
+        const x11::WindowInfo& kind = s.kinds[w.window].first;
+        w.gone = identity.gone || kind.gone;
+        w.identityOk = identity.identityOk;
+        w.pid = identity.pid;
+        w.leader = identity.leader;
+        w.hasClass = identity.hasClass;
+        w.classInstance = identity.classInstance;
+        w.className = identity.className;
+        w.kindOk = kind.kindOk;
+        w.hasType = kind.hasType;
+        w.types = kind.types;
+        w.transientFor = kind.transientFor;
+        w.states = kind.states;
+        w.wmState = kind.wmState;
+    }
 }
 
 ax::Reply X11Accessibility::focusedWindowOf(ThreadState& s, const Element& app) {

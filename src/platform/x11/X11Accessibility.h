@@ -32,6 +32,11 @@ public:
     // change.
     void setWatcher(X11EventWatcher* watcher) { m_watcher = watcher; }
 
+    // Fills the identity and kind of the listed clients for the workspace's application list. On the
+    // thread that scans, from its cache where no PropertyNotify said a window changed; elsewhere read
+    // afresh.
+    void describeClients(std::vector<x11::WindowInfo>& windows, x11::Deadline deadline);
+
     // Off: every attribute read sends its own requests, one at a time (the benchmark's baseline).
     void setBatching(bool on) { m_batching = on; }
     // The longest wait for the window manager to apply a move.
@@ -50,6 +55,8 @@ private:
         x11::Connection* connection = nullptr;
         std::unordered_map<xcb_window_t, Entry> snapshot;
         std::unordered_map<xcb_window_t, x11::WindowInfo> identities; // pid and leader never change
+        // Type and state of every client, for the application list; `false` once a PropertyNotify came.
+        std::unordered_map<xcb_window_t, std::pair<x11::WindowInfo, bool>> kinds;
         std::unordered_set<xcb_window_t> watched; // StructureNotify and PropertyChange selected
         // Raised by every ConfigureNotify, ReparentNotify or GravityNotify of a client or of a window on
         // the root: a window's place in root coordinates can have changed only after one of them.

@@ -13,6 +13,7 @@ X11Platform::X11Platform(Notifications& notifications, const QByteArray& display
           std::make_unique<X11EventWatcher>(displayName, *m_screens, notifications, &m_pool->registry())) {
     m_screens->setWatcher(m_watcher.get());
     m_accessibility->setWatcher(m_watcher.get());
+    m_workspace->setWindowReader(m_accessibility.get());
 }
 
 X11Platform::~X11Platform() = default;

@@ -43,10 +43,14 @@ X11Workspace::applications(std::optional<xcb_window_t>* active) {
     windows.reserve(clients->size());
     for (xcb_window_t w : *clients)
         windows.push_back(x11::WindowInfo::of(w));
-    std::vector<x11::WindowInfo*> all;
-    for (auto& w : windows)
-        all.push_back(&w);
-    x11::fetchWindows(c, all, x11::Field::identity | x11::Field::kind, deadline);
+    if (m_reader) {
+        m_reader->describeClients(windows, deadline);
+    } else {
+        std::vector<x11::WindowInfo*> all;
+        for (auto& w : windows)
+            all.push_back(&w);
+        x11::fetchWindows(c, all, x11::Field::identity | x11::Field::kind, deadline);
+    }
 
     const auto isOrdinary = [&c](const x11::WindowInfo& w) {
         using x11::Atom;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/xdg/DesktopEntries.h"
 
@@ -23,6 +24,8 @@ public:
     qint32 processIdentifier() override;
 
     void setTimeout(double seconds) { m_timeout = seconds; }
+    // Reads the clients through the window reader's cache, so a sample asks only about what changed.
+    void setWindowReader(X11Accessibility* reader) { m_reader = reader; }
 
 private:
     struct App {
@@ -33,6 +36,7 @@ private:
     std::optional<DesktopEntry> entryFor(const QString& windowClass);
 
     x11::ConnectionPool& m_pool;
+    X11Accessibility* m_reader = nullptr;
     DesktopEntries m_entries;
     double m_timeout = 0.35;
     std::mutex m_mutex;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <thread>
 
@@ -355,6 +357,53 @@ TEST_F(AccessibilityDesk, WorkspaceListsApplicationsByWindowClass) {
     EXPECT_EQ(apps[longInstance->pid()].activationPolicy, RunningApplication::regular);
     EXPECT_EQ(windowsOf(longInstance->pid()).size(), 1);
     EXPECT_EQ(platform->workspace().processIdentifier(), qint32(getpid()));
+}
+
+// On the scanning thread the application list asks again only about windows whose properties changed,
+// and sees each change.
+TEST_F(AccessibilityDesk, ApplicationListAsksOnlyAboutWhatChanged) {
+    auto notes = client({"--class", "notes,Notes", "--open", "20"});
+    ASSERT_NE(notes, nullptr);
+    const auto policyOfNotes = [&] {
+        for (const RunningApplication& app :
+             platform->workspace().runningApplications().value_or(QList<RunningApplication>{}))
+            if (app.processIdentifier == notes->pid())
+                return app.activationPolicy;
+        return -1;
+    };
+    // a scan makes this the scanning thread
+    ASSERT_EQ(windowsOf(notes->pid()).size(), 20);
+    ASSERT_EQ(policyOfNotes(), RunningApplication::regular);
+
+    // once the window manager has finished setting up the new windows, only the client list is asked for
+    xcb_connection_t* connection = platform->pool().connection().raw();
+    quint64 sent = 0;
+    EXPECT_TRUE(desk::Desk::waitUntil([&] {
+        const quint64 before = xcb_total_written(connection);
+        EXPECT_EQ(policyOfNotes(), RunningApplication::regular);
+        sent = xcb_total_written(connection) - before;
+        return sent < 100;
+    })) << sent
+        << " bytes sent to list 20 unchanged windows";
+
+    // every window turns into a panel, one property change each: the list sees it
+    xcb_connection_t* other = xcb_connect(desk->display().constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const auto atom = [&](const char* name) {
+        auto* reply =
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, quint16(strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    for (quint32 window : notes->windows())
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &dock);
+    // a round trip: the changes are in before the list is read
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    EXPECT_TRUE(desk::Desk::waitUntil([&] { return policyOfNotes() == RunningApplication::accessory; }));
 }
 
 } // namespace

@@ -1,0 +1,845 @@
+// The running cost of the real program on the X test desk, for a desk of 40 and one of 250 windows:
+// the CPU it takes while nothing happens, the work it makes the X server do meanwhile, how often it
+// samples the windows, and how long the windows take to come back after the right monitor returns.
+//
+//   running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]
+//
+// Each window count runs in a child process of its own on a fresh desk: libdbus reads the system bus
+// address once per process, so a second desk in the same process would leave the fake logind on the
+// first desk's bus.
+#include "Desk.h"
+#include "FakeLogind.h"
+
+#include "desktop/Desktop.h"
+#include "desktop/WindowAccess.h"
+#include "placement/ApplyLayout.h"
+#include "platform/SystemClock.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef QUILLAMORE_PROGRAM
+#define QUILLAMORE_PROGRAM "quillamore"
+#endif
+
+namespace quillamore {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+struct Options {
+    int seconds = 60;
+    int replugs = 5;
+    std::vector<int> windows{40, 250};
+    // another build of the program, to compare two
+    QString program = QStringLiteral(QUILLAMORE_PROGRAM);
+};
+
+// What one window count measured; written by the child as one line, read back by the parent.
+struct Figures {
+    int windows = 0;
+    double programCpuPercent = NAN;     // of one core
+    double serverMsPerMinute = NAN;     // X server CPU with the program running
+    double serverIdleMsPerMinute = NAN; // X server CPU on the same desk before the program started
+    int samples = 0;
+    double samplesPerMinute = NAN;
+    double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
+    std::vector<double> replugs; // seconds from the replug to every window back; -1: not back
+
+    QString line() const {
+        QStringList replugText;
+        for (double s : replugs)
+            replugText << QString::number(s, 'f', 6);
+        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+            .arg(windows)
+            .arg(programCpuPercent, 0, 'g', 6)
+            .arg(serverMsPerMinute, 0, 'g', 6)
+            .arg(serverIdleMsPerMinute, 0, 'g', 6)
+            .arg(samples)
+            .arg(samplesPerMinute, 0, 'g', 6)
+            .arg(gapMin, 0, 'g', 6)
+            .arg(gapMedian, 0, 'g', 6)
+            .arg(gapMax, 0, 'g', 6)
+            .arg(replugText.isEmpty() ? QStringLiteral("-") : replugText.join(u','));
+    }
+
+    static std::optional<Figures> parse(const QString& text) {
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() != 11 || words[0] != QStringLiteral("figures"))
+            return std::nullopt;
+        Figures f;
+        f.windows = words[1].toInt();
+        f.programCpuPercent = words[2].toDouble();
+        f.serverMsPerMinute = words[3].toDouble();
+        f.serverIdleMsPerMinute = words[4].toDouble();
+        f.samples = words[5].toInt();
+        f.samplesPerMinute = words[6].toDouble();
+        f.gapMin = words[7].toDouble();
+        f.gapMedian = words[8].toDouble();
+        f.gapMax = words[9].toDouble();
+        if (words[10] != QStringLiteral("-"))
+            for (const QString& s : words[10].split(u','))
+                f.replugs.push_back(s.toDouble());
+        return f;
+    }
+};
+
+// Progress and trouble, on stderr so the report on stdout stays clean.
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
+    std::fprintf(stderr, "running_cost: ");
+    va_list values;
+    va_start(values, format);
+    std::vfprintf(stderr, format, values);
+    va_end(values);
+    std::fprintf(stderr, "\n");
+}
+
+// The CPU time a process has used, in milliseconds, read two ways. The ticks of /proc/<pid>/stat (user
+// plus system) count every thread that ever ran, but in 10-ms steps: coarse for an idle program over a
+// minute. The run times in the threads' schedstat are in nanoseconds but a thread's go with it when it
+// ends.
+struct CpuTime {
+    double tickMs = NAN;
+    double threadMs = NAN;
+    QStringList threads;
+};
+
+// The first number of a file, such as a thread's run time in its schedstat.
+std::optional<double> firstNumber(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong value = file.readAll().simplified().split(' ').value(0).toULongLong(&ok);
+    return ok ? std::optional<double>(double(value)) : std::nullopt;
+}
+
+std::optional<CpuTime> cpuTime(pid_t pid) {
+    const QString dir = QStringLiteral("/proc/%1").arg(pid);
+    QFile stat(dir + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // the command name may hold spaces and parentheses; the numbered fields resume after the last ')',
+    // with the state (field 3) first, so utime (14) and stime (15) are the 12th and 13th after it
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.mid(nameEnd + 1).simplified().split(' ');
+    if (nameEnd < 0 || fields.size() < 13)
+        return std::nullopt;
+    CpuTime time;
+    bool userOk = false, systemOk = false;
+    const qulonglong ticks = fields[11].toULongLong(&userOk) + fields[12].toULongLong(&systemOk);
+    if (!userOk || !systemOk)
+        return std::nullopt;
+    time.tickMs = double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+
+    time.threads =
+        QDir(dir + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    double ns = 0;
+    for (const QString& thread : time.threads) {
+        const auto run = firstNumber(dir + QStringLiteral("/task/") + thread + QStringLiteral("/schedstat"));
+        if (!run)
+            return time; // no schedstat, or the thread just ended: the ticks have to do
+        ns += *run;
+    }
+    time.threadMs = ns / 1e6;
+    return time;
+}
+
+// The CPU milliseconds used between two readings: the threads' fine figure when the same threads ran
+// throughout and it agrees with the ticks (a thread that came and went between the readings shows as a
+// larger tick count), the ticks otherwise.
+double cpuMsBetween(const CpuTime& from, const CpuTime& to) {
+    const double ticks = to.tickMs - from.tickMs;
+    const double fine = to.threadMs - from.threadMs;
+    if (from.threads == to.threads && !std::isnan(fine) && std::abs(ticks - fine) <= 25)
+        return fine;
+    return ticks;
+}
+
+// The program's stderr file, followed as it grows. Each line in the capture category keeps the moment
+// we read it, which places it inside or outside a measured period, and the program's own time stamp,
+// which the gaps between samples are taken from so our polling delay stays out of them.
+class CaptureLog {
+public:
+    struct Line {
+        Clock::time_point seen;
+        double programSeconds = NAN;
+        bool sample = false;
+    };
+
+    explicit CaptureLog(const QString& path)
+        : m_path(path.toLocal8Bit()) {}
+    ~CaptureLog() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CaptureLog(const CaptureLog&) = delete;
+    CaptureLog& operator=(const CaptureLog&) = delete;
+
+    void poll() {
+        if (m_fd < 0)
+            m_fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            m_partial.append(buffer, n);
+        const auto now = Clock::now();
+        qsizetype end = 0;
+        while ((end = m_partial.indexOf('\n')) >= 0) {
+            take(m_partial.left(end), now);
+            m_partial.remove(0, end + 1);
+        }
+    }
+
+    const std::vector<Line>& lines() const { return m_lines; }
+    // Whatever else the program said: warnings are worth a look next to the figures.
+    const QByteArrayList& others() const { return m_others; }
+
+private:
+    // Lines look like "   12.345 quillamore.capture sample: 40 windows" (see the message pattern).
+    void take(const QByteArray& text, Clock::time_point now) {
+        const QList<QByteArray> words = text.simplified().split(' ');
+        if (words.size() < 3 || words[1] != "quillamore.capture") {
+            m_others.append(text);
+            return;
+        }
+        bool isNumber = false;
+        const double stamp = words[0].toDouble(&isNumber);
+        m_lines.push_back({now, isNumber ? stamp : NAN, words[2] == "sample:"});
+    }
+
+    QByteArray m_path;
+    int m_fd = -1;
+    QByteArray m_partial;
+    std::vector<Line> m_lines;
+    QByteArrayList m_others;
+};
+
+// One window count on a desk of its own.
+class Run {
+public:
+    Run(const Options& options, int windows)
+        : m_options(options) {
+        m_figures.windows = windows;
+    }
+
+    ~Run() {
+        stopProgram();
+        m_mover.reset();
+        m_platform.reset();
+        m_logind.reset();
+        m_clients.clear();
+        m_desk.stop();
+    }
+
+    std::optional<Figures> measure() {
+        if (!startDesk() || !openWindows())
+            return std::nullopt;
+
+        const auto opened = Clock::now();
+        if (waitForQuietServer())
+            say("%d windows: the X server went quiet %.0f s after the windows opened", windows(),
+                secondsBetween(opened, Clock::now()));
+        else
+            say("%d windows: the X server is still busy after %d s; its figures include that", windows(),
+                quietTimeoutMs / 1000);
+        // the X server's own pace on this desk, with the windows open and nobody looking at them
+        say("%d windows: the X server alone for %d s", windows(), m_options.seconds);
+        const Reading idleStart = read();
+        wait(m_options.seconds * 1000);
+        const Reading idleEnd = read();
+        if (!idleStart.server || !idleEnd.server)
+            return fail("the X server's CPU could not be read");
+        m_figures.serverIdleMsPerMinute = cpuMsBetween(*idleStart.server, *idleEnd.server) /
+                                          secondsBetween(idleStart.at, idleEnd.at) * 60.0;
+
+        if (!startProgram())
+            return std::nullopt;
+        // past the restore after launch and the first samples
+        say("%d windows: the program settles for 8 s", windows());
+        wait(8000);
+        if (!programRuns())
+            return fail("the program ended while settling");
+
+        say("%d windows: measuring for %d s", windows(), m_options.seconds);
+        const Reading start = read();
+        if (!start.program || !start.server)
+            return fail("the CPU of the program or of the X server could not be read");
+        wait(m_options.seconds * 1000);
+        const Reading end = read();
+        if (!end.program || !end.server || !programRuns())
+            return fail("the program ended while measured");
+        summarise(start, end);
+
+        for (int round = 1; round <= m_options.replugs; ++round) {
+            const std::optional<double> back = replug();
+            if (!back)
+                return std::nullopt;
+            if (!programRuns())
+                return fail("the program ended during a replug");
+            if (*back >= 0)
+                say("%d windows: replug %d: back after %.2f s", windows(), round, *back);
+            else
+                say("%d windows: replug %d: not back after %d s", windows(), round, notBackMs / 1000);
+            m_figures.replugs.push_back(*back);
+        }
+        m_log->poll();
+        for (const QByteArray& line : m_log->others())
+            say("%d windows: the program said: %s", windows(), line.constData());
+        return m_figures;
+    }
+
+    QString programLog() const { return m_home.filePath(QStringLiteral("stderr.log")); }
+
+private:
+    static constexpr int notBackMs = 15000;
+    static constexpr int quietTimeoutMs = 120000;
+    static constexpr int pollMs = 20;
+    // The desk's monitors: DUMMY0 left and primary with the panel's 30 pixels along its bottom,
+    // DUMMY1 right of it.
+    static constexpr Rect leftArea{0, 0, 1440, 870};
+    static constexpr Rect rightArea{1440, 0, 1920, 1080};
+
+    struct Reading {
+        Clock::time_point at;
+        std::optional<CpuTime> program;
+        std::optional<CpuTime> server;
+    };
+
+    int windows() const { return m_figures.windows; }
+
+    std::nullopt_t fail(const char* why) {
+        say("%d windows: %s", windows(), why);
+        // kept for a look at what the program said
+        m_home.setAutoRemove(false);
+        say("the program's stderr: %s", qPrintable(programLog()));
+        return std::nullopt;
+    }
+
+    bool startDesk() {
+        if (!m_desk.start()) {
+            say("the test desk did not start: %s", qPrintable(m_desk.error()));
+            return false;
+        }
+        // logind on the desk's system bus, so the program follows the session as it does in a real
+        // one; it answers from a thread of its own
+        m_logind = std::make_unique<FakeLogind>();
+        if (!m_logind->isRegistered()) {
+            say("the fake logind could not take its name on the desk's system bus");
+            return false;
+        }
+        // our own hands on the windows, on connections of our own
+        m_platform = std::make_unique<X11Platform>(m_notifications);
+        if (!m_platform->isConnected()) {
+            say("no connection to the desk's X server");
+            return false;
+        }
+        m_mover =
+            std::make_unique<WindowAccess>(m_platform->accessibility(), m_platform->workspace(), m_clock);
+        return true;
+    }
+
+    // Several applications of a few kinds, half their windows on each monitor, cascaded so that no two
+    // windows of one monitor share a place.
+    bool openWindows() {
+        struct Kind {
+            const char* wmClass;
+            const char* titles[3];
+        };
+        static const Kind kinds[] = {
+            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
+            {"term,Terminal", {"~", "build", "logs"}},
+            {"browser,Browser", {"News", "Mail", "Search results"}},
+            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
+        };
+        const int count = windows();
+        const int perKind = count / int(std::size(kinds));
+        int opened = 0;
+        for (int k = 0; k < int(std::size(kinds)); ++k) {
+            const int mine = perKind + (k < count % int(std::size(kinds)) ? 1 : 0);
+            QStringList arguments{QStringLiteral("--class"), QString::fromLatin1(kinds[k].wmClass)};
+            for (int i = 0; i < mine; ++i, ++opened) {
+                const bool right = opened % 2 == 1;
+                const int step = opened / 2;
+                const Rect area = right ? rightArea : leftArea;
+                const int width = right ? 480 : 400;
+                const int height = right ? 360 : 300;
+                // room for openbox's frame around the client
+                const int spanX = int(area.width) - width - 60;
+                const int spanY = int(area.height) - height - 60;
+                const int x = int(area.x) + 10 + (step * 37) % spanX;
+                const int y = int(area.y) + 10 + (step * 23) % spanY;
+                arguments << QStringLiteral("--title") << QString::fromLatin1(kinds[k].titles[i % 3])
+                          << QStringLiteral("--geometry")
+                          << QStringLiteral("%1x%2+%3+%4").arg(width).arg(height).arg(x).arg(y)
+                          << QStringLiteral("--open") << QStringLiteral("1");
+            }
+            auto client = m_desk.startClient(arguments, 60000);
+            if (!client) {
+                say("a client with %d windows did not start", mine);
+                return false;
+            }
+            m_clients.push_back(std::move(client));
+        }
+        m_places = frames();
+        if (int(m_places.size()) != count) {
+            say("%d windows opened, a scan finds %d", count, int(m_places.size()));
+            return false;
+        }
+        return true;
+    }
+
+    // New windows keep the X server, openbox and the panel busy for a while (with 250 windows, for
+    // many seconds); the baseline starts once the server stayed nearly idle for two seconds.
+    bool waitForQuietServer() {
+        const auto end = Clock::now() + std::chrono::milliseconds(quietTimeoutMs);
+        auto before = cpuTime(m_desk.serverPid());
+        while (before && Clock::now() < end) {
+            wait(2000);
+            const auto now = cpuTime(m_desk.serverPid());
+            if (now && cpuMsBetween(*before, *now) <= 10)
+                return true;
+            before = now;
+        }
+        return false;
+    }
+
+    // Our windows as a scan sees them now, by id.
+    QHash<QUuid, Rect> frames(WindowAccess::Scan* scanOut = nullptr) {
+        const auto displays = Desktop::displays(m_platform->screens());
+        WindowAccess::Scan scan = m_mover->scan(displays.value_or(QList<Display>{}), {});
+        QHash<QUuid, Rect> found;
+        static const QStringList ours{QStringLiteral("Notes"), QStringLiteral("Terminal"),
+                                      QStringLiteral("Browser"), QStringLiteral("Editor")};
+        for (const SavedWindow& window : scan.windows)
+            if (ours.contains(window.app))
+                found.insert(window.id, window.frame);
+        if (scanOut)
+            *scanOut = std::move(scan);
+        return found;
+    }
+
+    // How many windows are within 2 points of where they were opened.
+    int inPlace() {
+        const QHash<QUuid, Rect> now = frames();
+        int placed = 0;
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+            if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+                ++placed;
+        return placed;
+    }
+
+    bool startProgram() {
+        if (!m_home.isValid() ||
+            !QDir(m_home.path())
+                 .mkdir(QStringLiteral("runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            say("no home for the program");
+            return false;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_desk.display()));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_desk.sessionBusAddress());
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_desk.systemBusAddress());
+        // one line per sample or capture, stamped by the program itself, on stderr even without a
+        // terminal
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("quillamore.capture.debug=true"));
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("%{time process} %{category} %{message}"));
+        environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+
+        m_log = std::make_unique<CaptureLog>(programLog());
+        m_program.setProcessEnvironment(environment);
+        m_program.setStandardOutputFile(QProcess::nullDevice());
+        m_program.setStandardErrorFile(programLog());
+        // the program goes with us, should we die
+        m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_program.start(m_options.program, {});
+        if (!m_program.waitForStarted(5000)) {
+            say("the program did not start: %s", qPrintable(m_program.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+    bool programRuns() {
+        QCoreApplication::processEvents();
+        return m_program.state() == QProcess::Running;
+    }
+
+    void stopProgram() {
+        if (m_program.state() == QProcess::NotRunning)
+            return;
+        m_program.terminate();
+        if (!m_program.waitForFinished(10000)) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+
+    Reading read() const {
+        Reading r;
+        r.at = Clock::now();
+        if (m_program.state() == QProcess::Running)
+            r.program = cpuTime(pid_t(m_program.processId()));
+        r.server = cpuTime(m_desk.serverPid());
+        return r;
+    }
+
+    // Lets time pass while following the program's output and our own X and D-Bus events.
+    void wait(int ms) {
+        waitUntil([] { return false; }, ms);
+    }
+
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (m_log)
+                m_log->poll();
+            QCoreApplication::processEvents();
+            if (condition())
+                return true;
+            if (Clock::now() >= end)
+                return false;
+            QThread::msleep(pollMs);
+        }
+    }
+
+    void summarise(const Reading& start, const Reading& end) {
+        const double seconds = secondsBetween(start.at, end.at);
+        m_figures.programCpuPercent = cpuMsBetween(*start.program, *end.program) / (seconds * 1000.0) * 100.0;
+        m_figures.serverMsPerMinute = cpuMsBetween(*start.server, *end.server) / seconds * 60.0;
+
+        std::vector<double> stamps;
+        for (const CaptureLog::Line& line : m_log->lines())
+            if (line.sample && line.seen >= start.at && line.seen <= end.at)
+                stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start.at, line.seen)
+                                                                 : line.programSeconds);
+        m_figures.samples = int(stamps.size());
+        m_figures.samplesPerMinute = double(stamps.size()) / seconds * 60.0;
+        std::vector<double> gaps;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            gaps.push_back(stamps[i] - stamps[i - 1]);
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            m_figures.gapMin = gaps.front();
+            m_figures.gapMedian = gaps[gaps.size() / 2];
+            m_figures.gapMax = gaps.back();
+        }
+        int captures = 0;
+        for (const CaptureLog::Line& line : m_log->lines())
+            if (!line.sample && line.seen >= start.at && line.seen <= end.at)
+                ++captures;
+        if (captures > 0)
+            say("%d windows: %d captures besides the samples while measured", windows(), captures);
+    }
+
+    // Moves windows and waits until the window manager has them there; false when it did not.
+    bool moveAll(const QHash<QUuid, Rect>& targets) {
+        // openbox pulls the windows of a vanished monitor back to the edge of the screen when it gets
+        // round to it, which may be after our move; so a window not there yet is asked again
+        auto lastAsked = Clock::now() - std::chrono::seconds(1);
+        const bool moved = waitUntil(
+            [&] {
+                WindowAccess::Scan scan;
+                const QHash<QUuid, Rect> now = frames(&scan);
+                const bool ask = Clock::now() - lastAsked >= std::chrono::milliseconds(500);
+                bool all = true;
+                for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+                    if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+                        continue;
+                    all = false;
+                    if (ask)
+                        m_mover->move(scan.handles, it.key(), it.value());
+                }
+                if (ask)
+                    lastAsked = Clock::now();
+                return all;
+            },
+            10000);
+        if (!moved) {
+            const QHash<QUuid, Rect> now = frames();
+            int shown = 0;
+            for (auto it = targets.cbegin(); it != targets.cend() && shown < 5; ++it) {
+                const Rect r = now.value(it.key());
+                if (close(r, it.value()))
+                    continue;
+                ++shown;
+                say("wanted %g,%g %gx%g, found %g,%g %gx%g", it.value().x, it.value().y, it.value().width,
+                    it.value().height, r.x, r.y, r.width, r.height);
+            }
+        }
+        return moved;
+    }
+
+    // One unplug and replug of the right monitor: the seconds from the replug until every window is
+    // back in its place, -1 when they were not within the time allowed, nothing when the desk failed.
+    std::optional<double> replug() {
+        if (inPlace() != int(m_places.size()))
+            return fail("the windows were not in their places before the unplug");
+        if (!m_desk.unplug(QStringLiteral("DUMMY1")))
+            return fail("DUMMY1 could not be unplugged");
+
+        // openbox only pulls the windows of a vanished monitor to the edge of the screen; a desktop's
+        // window manager brings them onto the monitor that is left, and so do we
+        QHash<QUuid, Rect> onLeft;
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
+            const Rect& r = it.value();
+            if (r.x + r.width / 2 < rightArea.x)
+                continue;
+            onLeft.insert(it.key(),
+                          Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
+                               std::clamp(r.y, 0.0, leftArea.height - r.height), r.width, r.height});
+        }
+        if (!moveAll(onLeft))
+            return fail("the window manager did not move the windows onto DUMMY0");
+        wait(2000);
+
+        if (!m_desk.plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"), QStringLiteral("--right-of"),
+                         QStringLiteral("DUMMY0")))
+            return fail("DUMMY1 could not be plugged back");
+        const auto plugged = Clock::now();
+        const int all = int(m_places.size());
+        double back = -1;
+        if (waitUntil([&] { return inPlace() == all; }, notBackMs))
+            back = secondsBetween(plugged, Clock::now());
+        // the next round starts from the same desk: the windows put back by our hand, and a sample to
+        // remember them there
+        else if (!moveAll(m_places))
+            return fail("the windows could not be put back by hand");
+        // the program's latest sample holds the windows in place before the next unplug
+        wait(5000);
+        return back;
+    }
+
+    const Options& m_options;
+    Figures m_figures;
+    desk::Desk m_desk;
+    std::unique_ptr<FakeLogind> m_logind;
+    Notifications m_notifications;
+    SystemClock m_clock;
+    std::unique_ptr<X11Platform> m_platform;
+    std::unique_ptr<WindowAccess> m_mover;
+    std::vector<std::unique_ptr<desk::Client>> m_clients;
+    QHash<QUuid, Rect> m_places; // where each window was put when opened
+    QTemporaryDir m_home;
+    QProcess m_program;
+    std::unique_ptr<CaptureLog> m_log;
+};
+
+} // namespace
+
+} // namespace quillamore
+
+namespace quillamore {
+
+namespace {
+
+std::optional<Options> parseOptions(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const QString value = arguments.value(i + 1);
+        bool ok = i + 1 < arguments.size();
+        ++i;
+        if (name == QStringLiteral("--seconds")) {
+            options.seconds = value.toInt(&ok);
+            ok = ok && options.seconds > 0;
+        } else if (name == QStringLiteral("--replugs")) {
+            options.replugs = value.toInt(&ok);
+            ok = ok && options.replugs >= 0;
+        } else if (name == QStringLiteral("--program")) {
+            options.program = QFileInfo(value).absoluteFilePath();
+            ok = ok && QFileInfo(value).isExecutable();
+        } else if (name == QStringLiteral("--windows")) {
+            options.windows.clear();
+            for (const QString& count : value.split(u',')) {
+                options.windows.push_back(count.toInt(&ok));
+                if (!ok || options.windows.back() < 2)
+                    break;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(
+                stderr,
+                "usage: running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]\n");
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+QString fixed(double value, int decimals) {
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? NAN : values[values.size() / 2];
+}
+
+QString replugText(const Figures& f) {
+    std::vector<double> back;
+    for (double s : f.replugs)
+        if (s >= 0)
+            back.push_back(s);
+    if (back.empty())
+        return f.replugs.empty() ? QStringLiteral("-") : QStringLiteral("not back");
+    QString text = QStringLiteral("%1 (%2-%3)")
+                       .arg(fixed(median(back), 2), fixed(*std::min_element(back.begin(), back.end()), 2),
+                            fixed(*std::max_element(back.begin(), back.end()), 2));
+    if (back.size() < f.replugs.size())
+        text +=
+            QStringLiteral(", %1 of %2 not back").arg(f.replugs.size() - back.size()).arg(f.replugs.size());
+    return text;
+}
+
+void report(const Figures& f, const Options& options) {
+    std::printf("%d windows\n", f.windows);
+    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  X server CPU: %s ms/min with the program, %s ms/min before it started: %s ms/min caused\n",
+                qPrintable(fixed(f.serverMsPerMinute, 1)), qPrintable(fixed(f.serverIdleMsPerMinute, 1)),
+                qPrintable(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1)));
+    std::printf("  samples: %d in %d s, %s/min; gaps min %s s, median %s s, max %s s\n", f.samples,
+                options.seconds, qPrintable(fixed(f.samplesPerMinute, 1)), qPrintable(fixed(f.gapMin, 3)),
+                qPrintable(fixed(f.gapMedian, 3)), qPrintable(fixed(f.gapMax, 3)));
+    QStringList each;
+    for (double s : f.replugs)
+        each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
+    std::printf("  replug to all back, s: %s\n", qPrintable(each.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+}
+
+void table(const std::vector<Figures>& all) {
+    QStringList header{QStringLiteral("figure")}, rule{QStringLiteral("---")};
+    QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList server{QStringLiteral("X server CPU caused, ms/min (with / without the program)")};
+    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList replug{QStringLiteral("replug to back, s: median (range)")};
+    for (const Figures& f : all) {
+        header << QStringLiteral("%1 windows").arg(f.windows);
+        rule << QStringLiteral("---");
+        cpu << fixed(f.programCpuPercent, 3);
+        server << QStringLiteral("%1 (%2 / %3)")
+                      .arg(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1),
+                           fixed(f.serverMsPerMinute, 1), fixed(f.serverIdleMsPerMinute, 1));
+        samples << QStringLiteral("%1 (%2/%3/%4)")
+                       .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
+                            fixed(f.gapMax, 2));
+        replug << replugText(f);
+    }
+    std::printf("\n");
+    for (const QStringList& row : {header, rule, cpu, server, samples, replug})
+        std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
+    std::fflush(stdout);
+}
+
+// Runs one window count in a child process (the same program, told only that count), passing its
+// report on and keeping its figures.
+std::optional<Figures> runChild(const Options& options, int windows) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--seconds"), QString::number(options.seconds), QStringLiteral("--replugs"),
+                 QString::number(options.replugs), QStringLiteral("--windows"), QString::number(windows),
+                 QStringLiteral("--program"), options.program, QStringLiteral("--child")});
+    std::optional<Figures> figures;
+    auto take = [&] {
+        while (child.canReadLine()) {
+            QString line = QString::fromLocal8Bit(child.readLine());
+            line.chop(1);
+            if (const auto parsed = Figures::parse(line))
+                figures = parsed;
+            else
+                std::printf("%s\n", qPrintable(line));
+        }
+        std::fflush(stdout);
+    };
+    if (!child.waitForStarted(5000))
+        return std::nullopt;
+    while (!child.waitForFinished(200))
+        take();
+    take();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    return figures;
+}
+
+} // namespace
+
+} // namespace quillamore
+
+int main(int argc, char** argv) {
+    using namespace quillamore;
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const bool child = arguments.removeAll(QStringLiteral("--child")) > 0;
+    const auto options = parseOptions(arguments);
+    if (!options)
+        return 2;
+
+    std::vector<Figures> all;
+    if (options->windows.size() == 1) {
+        const auto figures = Run(*options, options->windows.front()).measure();
+        if (!figures)
+            return 1;
+        report(*figures, *options);
+        if (child) {
+            std::printf("%s\n", qPrintable(figures->line()));
+            return 0;
+        }
+        all.push_back(*figures);
+    } else {
+        for (int windows : options->windows) {
+            const auto figures = runChild(*options, windows);
+            if (!figures) {
+                std::fprintf(stderr, "running_cost: the run with %d windows failed\n", windows);
+                return 1;
+            }
+            all.push_back(*figures);
+        }
+    }
+    table(all);
+    return 0;
+}
