@@ -1,5 +1,6 @@
 #include "controller/Controller.h"
 #include "model/ProfileStore.h"
+#include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
 #include "platform/dbus/LogindSession.h"
 #include "platform/dbus/SingleInstance.h"
@@ -119,7 +120,10 @@ int runQuillamore(QCoreApplication& application) {
     services.clock = &clock;
     services.worker = &worker;
 
+    // Declared before the controller, which shows its restore notices through it, so it outlives it.
+    RestoreNoticeDialog notice;
     Controller controller(services, ProfileStore::standard());
+    controller.setNoticePresenter(&notice);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller, &Controller::stop);
     const UnplannedExitGuard exitGuard(controller);
     controller.start();
