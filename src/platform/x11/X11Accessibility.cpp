@@ -14,6 +14,7 @@ namespace {
 using x11::Atom;
 
 constexpr auto snapshotLife = std::chrono::seconds(1);
+constexpr auto clientsLife = std::chrono::milliseconds(250);
 constexpr auto settleQuiet = std::chrono::milliseconds(60);
 
 QString subroleOf(const x11::WindowInfo& w, const x11::Connection& c) {
@@ -293,9 +294,15 @@ ax::Reply X11Accessibility::windowsOf(ThreadState& s, const Element& app) {
         const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c.raw(), c.root(), XCB_CW_EVENT_MASK, &mask);
     }
-    x11::Pending listRequest = x11::requestClientList(c);
-    x11::Pending monitorsRequest = m_batching ? x11::requestMonitors(c) : x11::Pending{};
-    const auto clients = x11::takeWindowList(listRequest, deadline);
+    // One scan asks for every application's windows in a row, right after the application list.
+    const bool listFresh =
+        m_batching && !s.clients.empty() && x11::Clock::now() - s.clientsFetched < clientsLife;
+    // The primary's place is read once a scan too: a monitor change moves every global coordinate.
+    x11::Pending listRequest = listFresh ? x11::Pending{} : x11::requestClientList(c);
+    const bool primaryCurrent = listFresh && s.primary && s.primaryFetched >= s.clientsFetched;
+    x11::Pending monitorsRequest = m_batching && !primaryCurrent ? x11::requestMonitors(c) : x11::Pending{};
+    const auto clients = listFresh ? std::optional<std::vector<xcb_window_t>>(s.clients)
+                                   : x11::takeWindowList(listRequest, deadline);
     if (!clients)
         return failure(ax::Error::cannotComplete);
     // Every window destroyed before the list was read has its DestroyNotify queued ahead of the reply.
@@ -397,6 +404,10 @@ void X11Accessibility::describeClients(std::vector<x11::WindowInfo>& windows, x1
         return;
     }
     takeEvents(s);
+    s.clients.clear();
+    for (const auto& w : windows)
+        s.clients.push_back(w.window);
+    s.clientsFetched = x11::Clock::now();
     std::unordered_set<xcb_window_t> present;
     std::vector<x11::WindowInfo*> identities;
     std::vector<x11::WindowInfo*> kinds;

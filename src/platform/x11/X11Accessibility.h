@@ -64,6 +64,10 @@ private:
         bool rootWatched = false; // SubstructureNotify selected on the root
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
+        // The client list the application list just read: the windows of each application in the same
+        // scan come from it rather than from one more round trip each.
+        std::vector<xcb_window_t> clients;
+        x11::Clock::time_point clientsFetched;
         // Element timeouts are the setting thread's own: a short one for the menu's read on the main
         // thread must not cut short the worker's scans of the same application.
         QHash<Element, double> timeouts;

@@ -61,7 +61,7 @@ private:
     x11::WindowRegistry* m_registry;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_settle;
-    int m_settleInterval = 200;
+    int m_settleInterval = 100;
     QTimer m_dpmsTimer;
     QByteArray m_signature;
     std::optional<bool> m_screensOn;
