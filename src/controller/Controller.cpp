@@ -156,6 +156,8 @@ bool Controller::commit(const Profile& profile) {
 }
 
 void Controller::dismissOverlays() {
+    if (m_overlays)
+        m_overlays->dismiss();
     if (m_dismissOverlays)
         m_dismissOverlays();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/CapturePurpose.h"
+#include "controller/DisplayOverlays.h"
 #include "controller/Pane.h"
 #include "controller/Samples.h"
 #include "controller/WorkToken.h"
@@ -129,6 +130,11 @@ public:
     // Asks for window access; when it is still not possible, `accessHelpNeeded` tells the views to explain
     // what the program needs (an X11 session with an EWMH window manager).
     void requestAccess();
+    // Shows each display's number and name on it, on the displays as they are now; nothing while suspended
+    // or the session is inactive.
+    void identify();
+    // The cards `identify` shows; must outlive the controller or be unset first.
+    void setOverlays(DisplayOverlays* overlays) { m_overlays = overlays; }
 
     // While the restore notice is open the tick does nothing automatic.
     bool showingRestoreNotice() const { return m_showingRestoreNotice; }
@@ -219,6 +225,7 @@ private:
 
     // private
     std::function<void()> m_dismissOverlays;
+    DisplayOverlays* m_overlays = nullptr;
     ProfileStore m_store;
     // shared with the jobs on the worker queue, which may outlive this object by one job
     std::shared_ptr<WindowAccess> m_access;

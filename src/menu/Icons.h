@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace quillamore {
+
+// The program's own symbols (":/icons/NAME.svg", named like the symbols they stand for, e.g. "pin",
+// "arrow.counterclockwise"). They are drawn in black on a 24-unit grid and take the colour they are
+// shown in, so one set serves light and dark palettes.
+namespace icons {
+
+// The symbol in `color`, `size` device-independent pixels square, sharp at the pixel ratio given; an
+// empty pixmap for an unknown name.
+QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// The same as an icon for standard widgets (menus, actions).
+QIcon icon(const QString& name, const QColor& color);
+
+// The tray icon: the program's tile, readable on light and dark panels.
+QIcon trayIcon();
+
+} // namespace icons
+
+} // namespace quillamore

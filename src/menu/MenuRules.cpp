@@ -1,0 +1,137 @@
+#include "menu/MenuRules.h"
+
+#include "controller/Names.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+
+namespace quillamore {
+
+namespace menu {
+
+bool canPlace(bool trusted, bool suspended, bool acting, bool hasFocusedWindow) {
+    return trusted && !suspended && !acting && hasFocusedWindow;
+}
+
+bool canAct(bool acting, bool suspended) {
+    return !acting && !suspended;
+}
+
+bool canRestoreApps(const std::optional<Profile>& current) {
+    return current && !current->layout.windows.isEmpty();
+}
+
+QList<SavedWindow> projectedWindows(const std::optional<Profile>& current, const QList<Display>& displays) {
+    QList<SavedWindow> projected;
+    if (!current)
+        return projected;
+    const Layout& layout = current->layout;
+    for (const SavedWindow& window : layout.windows) {
+        if (const std::optional<Rect> frame = layout.destination(window, displays)) {
+            SavedWindow moved = window;
+            moved.frame = *frame;
+            projected.append(moved);
+        }
+    }
+    return projected;
+}
+
+QList<SavedApp> savedApps(const std::optional<Profile>& current, const AppNameRule& name,
+                          const QLocale& locale) {
+    QList<SavedApp> apps;
+    if (!current)
+        return apps;
+    QSet<QString> seen;
+    for (const SavedWindow& window : current->layout.windows) {
+        if (seen.contains(window.app))
+            continue;
+        seen.insert(window.app);
+        std::optional<QString> shown = name ? name(window.app) : std::nullopt;
+        apps.append(SavedApp{window.app, shown && !shown->isEmpty() ? *shown : window.app});
+    }
+    // the C locale compares code points and knows nothing of numbers: sort as in English there
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(apps.begin(), apps.end(), [&](const SavedApp& a, const SavedApp& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return apps;
+}
+
+std::optional<QString> pinNameError(const QString& draft, const std::optional<Profile>& current) {
+    return names::nameError(draft, current ? current->pins : QList<PinnedLayout>{});
+}
+
+std::optional<QString> shownPinNameError(const QString& draft, const std::optional<Profile>& current) {
+    if (draft.isEmpty())
+        return std::nullopt;
+    return pinNameError(draft, current);
+}
+
+QString caption(const std::optional<QString>& focusedApp, bool trusted) {
+    if (focusedApp)
+        return QStringLiteral("Move %1 window to").arg(*focusedApp);
+    if (trusted)
+        return QStringLiteral("Focus a window, then open this menu");
+    return QStringLiteral("Connected displays");
+}
+
+QString savedLine(const std::optional<Profile>& current, const QLocale& locale, const QTimeZone& zone) {
+    if (!current)
+        return QStringLiteral("No saved layout for these displays.");
+    const qsizetype count = current->layout.windows.size();
+    const QDateTime saved = current->layout.date.toDateTime().toTimeZone(zone);
+    return QStringLiteral("%1 saved %2 · %3 %4")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("window") : QStringLiteral("windows"))
+        .arg(locale.toString(saved.date(), QLocale::ShortFormat),
+             locale.toString(saved.time(), QLocale::ShortFormat));
+}
+
+std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message) {
+    if (storeError)
+        return storeError;
+    if (!message.isEmpty())
+        return message;
+    return std::nullopt;
+}
+
+bool statusIsGood(bool trusted, bool automatic, bool hasStoreError) {
+    return trusted && automatic && !hasStoreError;
+}
+
+QList<DisplayButton> displayButtons(const QList<Display>& displays,
+                                    const std::function<QString(const Display&)>& name) {
+    QList<DisplayButton> buttons;
+    int number = 0;
+    for (const Display& display : Display::ordered(displays)) {
+        const QString shown = name ? name(display) : display.name;
+        buttons.append(DisplayButton{display.id, QStringLiteral("%1 · %2").arg(++number).arg(shown), shown});
+    }
+    return buttons;
+}
+
+QList<PinRow> pinRows(const std::optional<Profile>& current) {
+    QList<PinRow> rows;
+    if (!current)
+        return rows;
+    for (const PinnedLayout& pin : current->pins)
+        rows.append(PinRow{pin.id, pin.name, QStringLiteral("Restore “%1”").arg(pin.name),
+                           !pin.layout.windows.isEmpty()});
+    return rows;
+}
+
+int pinListHeight(qsizetype pins) {
+    return int(std::min<qsizetype>(pins, pinRowsShown)) * pinRowPitch;
+}
+
+QString pauseToolTip(bool automatic) {
+    return automatic ? QStringLiteral("Pause automatic layouts") : QStringLiteral("Resume automatic layouts");
+}
+
+} // namespace menu
+
+} // namespace quillamore

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/Profile.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace quillamore {
+
+// What the menu shows and lets the user do, worked out from the controller's state. The menu re-reads the
+// controller on every change and asks these again; nothing here is kept.
+namespace menu {
+
+// Moving the focused window needs access, a live session, no run in progress and a window to move.
+bool canPlace(bool trusted, bool suspended, bool acting, bool hasFocusedWindow);
+// Saving, restoring and the layout commands wait while a run is in progress or the session is away.
+bool canAct(bool acting, bool suspended);
+// "Restore one app" needs saved windows to pick from.
+bool canRestoreApps(const std::optional<Profile>& current);
+
+// Where a restore would put the current layout's windows on these displays; windows whose display is
+// not connected are left out.
+QList<SavedWindow> projectedWindows(const std::optional<Profile>& current, const QList<Display>& displays);
+
+struct SavedApp {
+    QString id;   // the window class
+    QString name; // what the user sees
+
+    friend bool operator==(const SavedApp&, const SavedApp&) = default;
+};
+// The shown name of an application, or nothing when it is not installed.
+using AppNameRule = std::function<std::optional<QString>(const QString& id)>;
+// One entry per application of the current layout, by name as a file manager sorts: letter case aside,
+// runs of digits by value, in the user's locale. An application without a name is listed under its
+// identifier.
+QList<SavedApp> savedApps(const std::optional<Profile>& current, const AppNameRule& name,
+                          const QLocale& locale = QLocale());
+
+// Why the typed name cannot become a pinned layout of the current setup, or nothing.
+std::optional<QString> pinNameError(const QString& draft, const std::optional<Profile>& current);
+// The error under the naming field: none while nothing at all is typed.
+std::optional<QString> shownPinNameError(const QString& draft, const std::optional<Profile>& current);
+
+// The line above the display map.
+QString caption(const std::optional<QString>& focusedApp, bool trusted);
+
+// The line under the setup's name: how many windows its layout holds and when it was saved.
+QString savedLine(const std::optional<Profile>& current, const QLocale& locale,
+                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The status line: a storage problem first, then the last result; nothing when both are empty.
+std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message);
+// The header's dot: green while automation can do its work, orange otherwise.
+bool statusIsGood(bool trusted, bool automatic, bool hasStoreError);
+
+struct DisplayButton {
+    QString id;
+    QString title;   // "2 · DELL U2720Q"
+    QString toolTip; // the display's name
+
+    friend bool operator==(const DisplayButton&, const DisplayButton&) = default;
+};
+// One button per display in desk order, numbered from 1 like the map's badges.
+QList<DisplayButton> displayButtons(const QList<Display>& displays,
+                                    const std::function<QString(const Display&)>& name);
+
+struct PinRow {
+    QUuid id;
+    QString name;
+    QString toolTip;
+    bool enabled = true; // a pinned layout without windows has nothing to restore
+
+    friend bool operator==(const PinRow&, const PinRow&) = default;
+};
+QList<PinRow> pinRows(const std::optional<Profile>& current);
+
+// Rows of 27 points, 2 apart: four show before the list scrolls.
+constexpr int pinRowHeight = 27;
+constexpr int pinRowPitch = 29;
+constexpr int pinRowsShown = 4;
+int pinListHeight(qsizetype pins);
+
+QString pauseToolTip(bool automatic);
+
+} // namespace menu
+
+} // namespace quillamore

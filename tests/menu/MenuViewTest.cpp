@@ -1,0 +1,520 @@
+#include "menu/MenuView.h"
+
+#include "controller/ControllerRig.h"
+#include "controller/DisplayOverlays.h"
+#include "menu/DisplayMap.h"
+#include "menu/Icons.h"
+#include "menu/MenuControls.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace quillamore {
+namespace {
+
+using namespace rig;
+
+// Widgets need a QApplication, and it has to exist before the rig makes a plainer one.
+class WidgetsEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QCoreApplication::instance())
+            m_application = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[32] = "quillamore_menu_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_application;
+};
+
+[[maybe_unused]] ::testing::Environment* const widgetsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+
+class FakeOverlays final : public DisplayOverlays {
+public:
+    void show(const QList<Display>& displays, const QMap<QString, QString>&) override {
+        shown.append(displays);
+    }
+    void dismiss() override {}
+    QList<QList<Display>> shown;
+};
+
+void press(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+// The menu over a controller on fake services: two displays side by side (Left, Right), windows that
+// can be opened, a saved setup written before the controller starts.
+class MenuViewTest : public ::testing::Test {
+protected:
+    ~MenuViewTest() override {
+        view.reset();
+        if (r.controller)
+            r.controller->setOverlays(nullptr);
+    }
+
+    // Three running windows; the editor has the focus.
+    void openWindows() {
+        editor = r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"),
+                             Rect{100, 100, 800, 600});
+        terminal =
+            r.addWindow(termPid, QStringLiteral("term"), QStringLiteral("Shell"), Rect{2000, 100, 700, 500});
+        mail =
+            r.addWindow(mailPid, QStringLiteral("mail"), QStringLiteral("Inbox"), Rect{300, 200, 900, 700});
+        r.accessibility.setFocusedWindow(editorPid, editor);
+        r.workspace.setFrontmost(editorPid);
+    }
+
+    // The connected setup with a layout of two windows and the pins named; a pin named "(empty)" has no
+    // windows.
+    void writeSetup(const QStringList& pins) {
+        const QList<Display> displays = r.displays();
+        Layout layout{
+            r.clock.now(),
+            displays,
+            {savedWindow(QStringLiteral("editor"), QStringLiteral("Draft"), leftId, Rect{0, 0, 900, 700}),
+             savedWindow(QStringLiteral("term"), QStringLiteral("Shell"), rightId,
+                         Rect{2100, 50, 700, 500})}};
+        Profile profile{QStringLiteral("Desk"), layout, {}};
+        for (const QString& name : pins)
+            profile.pins.append(
+                PinnedLayout{QUuid::createUuid(), name,
+                             name == QStringLiteral("(empty)") ? Layout{layout.date, displays, {}} : layout});
+        r.writeProfiles({{Display::key(displays), profile}});
+    }
+
+    MenuView& open() {
+        view = std::make_unique<MenuView>(r.c());
+        QObject::connect(view.get(), &MenuView::contentHeightChanged,
+                         [this](int height) { heights.append(height); });
+        QObject::connect(view.get(), &MenuView::settingsRequested, [this](Pane pane) { panes.append(pane); });
+        QObject::connect(view.get(), &MenuView::quitRequested, [this] { ++quits; });
+        QObject::connect(view.get(), &MenuView::closeRequested, [this] { ++closes; });
+        view->resize(334, 800);
+        view->show();
+        view->activateWindow();
+        process();
+        return *view;
+    }
+    // Window work and its results, then the posted layout and focus events.
+    void settle() {
+        r.settle();
+        process();
+    }
+    static void process() {
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+    }
+
+    template <class T = QAbstractButton> T* find(const QString& name) const {
+        T* found = view->findChild<T*>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    bool shown(const QString& name) const {
+        const QWidget* widget = view->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(view.get());
+    }
+    QList<FlatButton*> pinRows() const {
+        QList<FlatButton*> rows;
+        for (FlatButton* row : view->findChildren<FlatButton*>(QStringLiteral("pinRow")))
+            if (row->isVisibleTo(view.get()))
+                rows.append(row);
+        return rows;
+    }
+    QList<FlatButton*> displayButtons() const {
+        QList<FlatButton*> buttons;
+        for (int n = 1; auto* button = view->findChild<FlatButton*>(QStringLiteral("displayButton%1").arg(n));
+             ++n)
+            buttons.append(button);
+        return buttons;
+    }
+    QString caption() const { return find<QLabel>(QStringLiteral("caption"))->text(); }
+    QLineEdit* nameField() const { return find<QLineEdit>(QStringLiteral("layoutName")); }
+    Profile stored() { return r.c().current().value_or(Profile{}); }
+
+    Rig r;
+    std::unique_ptr<MenuView> view;
+    Element editor, terminal, mail;
+    QList<int> heights;
+    QList<Pane> panes;
+    int quits = 0;
+    int closes = 0;
+};
+
+TEST_F(MenuViewTest, WithoutAccessOnlyTheWayToAllowItIsOffered) {
+    writeSetup({QStringLiteral("Work")});
+    r.accessibility.setTrusted(false);
+    r.started();
+    open();
+
+    EXPECT_TRUE(shown(QStringLiteral("allowAccess")));
+    for (const char* hidden :
+         {"saveLayout", "restoreLayout", "pinnedLayouts", "saveAsLayout", "restoreOneApp", "undoRestore"})
+        EXPECT_FALSE(shown(QLatin1String(hidden))) << hidden;
+    const auto* pill = view->findChild<StatusPill*>();
+    EXPECT_EQ(pill->text(), QStringLiteral("Access needed"));
+    EXPECT_FALSE(pill->good());
+    EXPECT_EQ(caption(), QStringLiteral("Connected displays"));
+
+    find(QStringLiteral("allowAccess"))->click();
+    EXPECT_EQ(r.accessibility.trustRequests(), 1);
+
+    // access granted while the menu is open: the menu follows
+    r.accessibility.setTrusted(true);
+    r.c().tick();
+    process();
+    EXPECT_FALSE(shown(QStringLiteral("allowAccess")));
+    EXPECT_TRUE(shown(QStringLiteral("saveLayout")));
+    EXPECT_TRUE(shown(QStringLiteral("pinnedLayouts")));
+    EXPECT_EQ(pill->text(), r.c().status());
+    EXPECT_NE(pill->text(), QStringLiteral("Access needed"));
+    EXPECT_TRUE(pill->good());
+    EXPECT_EQ(caption(), QStringLiteral("Focus a window, then open this menu"));
+}
+
+TEST_F(MenuViewTest, DisplayButtonsMoveTheFocusedWindowAndAreNumberedInDeskOrder) {
+    openWindows();
+    r.started();
+    open();
+
+    // opened while nothing was captured
+    EXPECT_EQ(caption(), QStringLiteral("Focus a window, then open this menu"));
+    ASSERT_EQ(displayButtons().size(), 2);
+    for (FlatButton* button : displayButtons())
+        EXPECT_FALSE(button->isEnabled()) << button->label().toStdString();
+    EXPECT_FALSE(view->findChild<DisplayMap*>()->canSelect());
+
+    r.c().captureMenuFocus();
+    process();
+    EXPECT_EQ(caption(), QStringLiteral("Move editor window to"));
+    for (FlatButton* button : displayButtons())
+        EXPECT_TRUE(button->isEnabled()) << button->label().toStdString();
+    EXPECT_TRUE(view->findChild<DisplayMap*>()->canSelect());
+
+    displayButtons().at(1)->click();
+    settle();
+    EXPECT_GE(r.frameOf(editor).x, 1920) << "moved onto the right display";
+
+    // a third display on the right: numbered after the two
+    r.plugThird();
+    r.after(1);
+    process();
+    QStringList titles;
+    for (FlatButton* button : displayButtons())
+        titles.append(button->label());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("1 · Left"), QStringLiteral("2 · Right"),
+                                   QStringLiteral("3 · Third")}));
+    EXPECT_EQ(displayButtons().at(2)->toolTip(), QStringLiteral("Third"));
+}
+
+TEST_F(MenuViewTest, IdentifyShowsTheDisplays) {
+    r.started();
+    FakeOverlays overlays;
+    r.c().setOverlays(&overlays);
+    open();
+    find(QStringLiteral("identify"))->click();
+    ASSERT_EQ(overlays.shown.size(), 1);
+    EXPECT_EQ(overlays.shown.front(), r.displays());
+}
+
+struct PinListCase {
+    int pins;
+    int height;
+    bool scrolls;
+};
+
+class MenuPinList : public MenuViewTest, public ::testing::WithParamInterface<PinListCase> {};
+
+TEST_P(MenuPinList, ShowsAtMostFourRowsBeforeScrolling) {
+    const PinListCase& c = GetParam();
+    QStringList names;
+    for (int i = 1; i <= c.pins; ++i)
+        names.append(QStringLiteral("Pin %1").arg(i));
+    writeSetup(names);
+    r.started();
+    open();
+
+    auto* list = find<QScrollArea>(QStringLiteral("pinnedLayouts"));
+    EXPECT_EQ(list->height(), c.height);
+    EXPECT_EQ(pinRows().size(), c.pins);
+    EXPECT_EQ(pinRows().first()->height(), 27);
+    EXPECT_EQ(list->verticalScrollBar()->maximum() > 0, c.scrolls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, MenuPinList,
+                         ::testing::Values(PinListCase{1, 29, false}, PinListCase{4, 116, false},
+                                           PinListCase{6, 116, true}));
+
+TEST_F(MenuViewTest, PinsWithoutWindowsAreDisabledAndARunDisablesTheLayoutCommands) {
+    openWindows();
+    writeSetup({QStringLiteral("Work"), QStringLiteral("(empty)")});
+    r.started();
+    r.c().captureMenuFocus();
+    open();
+
+    const QList<FlatButton*> rows = pinRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0]->isEnabled());
+    EXPECT_EQ(rows[0]->toolTip(), QStringLiteral("Restore \u201CWork\u201D"));
+    EXPECT_FALSE(rows[1]->isEnabled());
+    EXPECT_FALSE(shown(QStringLiteral("undoRestore")));
+
+    rows[0]->click();
+    process();
+    ASSERT_TRUE(r.c().acting()) << "the pinned layout is being restored";
+    for (const char* name : {"saveLayout", "restoreLayout", "pinRow", "saveAsLayout", "restoreOneApp"})
+        EXPECT_FALSE(find(QLatin1String(name))->isEnabled()) << name << " while a run is in progress";
+    for (FlatButton* button : displayButtons())
+        EXPECT_FALSE(button->isEnabled()) << "display buttons while a run is in progress";
+
+    settle();
+    EXPECT_FALSE(r.c().acting());
+    EXPECT_TRUE(find(QStringLiteral("saveAsLayout"))->isEnabled());
+    EXPECT_EQ(r.frameOf(editor), (Rect{0, 0, 900, 700}));
+    ASSERT_TRUE(shown(QStringLiteral("undoRestore")));
+    EXPECT_TRUE(shown(QStringLiteral("statusLine")));
+
+    find(QStringLiteral("undoRestore"))->click();
+    settle();
+    EXPECT_EQ(r.frameOf(editor), (Rect{100, 100, 800, 600}));
+}
+
+TEST_F(MenuViewTest, NamingANewPinnedLayout) {
+    openWindows();
+    writeSetup({QStringLiteral("Work")});
+    r.started();
+    open();
+    QLineEdit* field = nameField();
+    auto* pin = find(QStringLiteral("pin"));
+    auto* error = find<QLabel>(QStringLiteral("nameError"));
+    const int closedHeight = view->contentHeight();
+
+    find(QStringLiteral("saveAsLayout"))->click();
+    process();
+    EXPECT_TRUE(shown(QStringLiteral("layoutName")));
+    EXPECT_FALSE(shown(QStringLiteral("saveAsLayout")));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_GT(view->contentHeight(), closedHeight);
+    EXPECT_EQ(heights.last(), view->contentHeight()) << "the panel hears of the new height";
+
+    struct Draft {
+        QString text;
+        bool canPin;
+        QString error; // empty: none shown
+    };
+    const Draft drafts[] = {
+        {QString(), false, QString()},
+        {QStringLiteral("   "), false, QStringLiteral("Enter a layout name.")},
+        {QStringLiteral("work"), false, QStringLiteral("This setup already has a layout with that name.")},
+        {QStringLiteral("  Evening  "), true, QString()},
+    };
+    for (const Draft& d : drafts) {
+        SCOPED_TRACE(d.text.toStdString());
+        field->setText(d.text);
+        EXPECT_EQ(pin->isEnabled(), d.canPin);
+        EXPECT_EQ(error->isVisibleTo(view.get()), !d.error.isEmpty());
+        if (!d.error.isEmpty()) {
+            EXPECT_EQ(error->text(), d.error);
+        }
+    }
+
+    // Return saves under the trimmed name and closes the field at once
+    press(field, Qt::Key_Return);
+    EXPECT_FALSE(shown(QStringLiteral("layoutName")));
+    EXPECT_TRUE(field->text().isEmpty());
+    settle();
+    ASSERT_EQ(stored().pins.size(), 2);
+    EXPECT_EQ(stored().pins[1].name, QStringLiteral("Evening"));
+    EXPECT_EQ(pinRows().size(), 2);
+
+    // Escape in the field drops the draft and leaves the menu open
+    find(QStringLiteral("saveAsLayout"))->click();
+    field->setText(QStringLiteral("Later"));
+    press(field, Qt::Key_Escape);
+    EXPECT_FALSE(shown(QStringLiteral("layoutName")));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(closes, 0);
+
+    // a display plugged in while naming: the name belonged to the old setup
+    find(QStringLiteral("saveAsLayout"))->click();
+    field->setText(QStringLiteral("Evening 2"));
+    r.plugThird();
+    r.after(1);
+    process();
+    EXPECT_FALSE(shown(QStringLiteral("layoutName")));
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(MenuViewTest, RestoreOneAppListsTheAppsByNameAndRestoresOnlyThatOne) {
+    const struct {
+        qint32 pid;
+        const char* app;
+        const char* name;
+    } apps[] = {{401, "org.example.zeta", "Zeta"},
+                {402, "org.example.beta10", "Beta 10"},
+                {403, "org.example.alpha", "alpha"},
+                {404, "org.example.beta9", "Beta 9"}};
+    QHash<QString, Element> windows;
+    for (const auto& app : apps) {
+        r.workspace.setApplicationEntry(QLatin1String(app.app), QString(), QLatin1String(app.name));
+        windows.insert(
+            QLatin1String(app.app),
+            r.addWindow(app.pid, QLatin1String(app.app), QLatin1String(app.name), Rect{100, 100, 600, 400}));
+    }
+    r.started();
+    open();
+    EXPECT_FALSE(find(QStringLiteral("restoreOneApp"))->isEnabled()) << "nothing saved yet";
+    EXPECT_FALSE(find(QStringLiteral("restoreLayout"))->isEnabled()) << "nothing saved yet";
+
+    find(QStringLiteral("saveLayout"))->click();
+    settle();
+    ASSERT_EQ(stored().layout.windows.size(), 4);
+    for (const Element& window : windows)
+        r.setFrame(window, Rect{2000, 300, 600, 400});
+    view->setApplicationNames([this](const QString& id) { return r.workspace.applicationName(id); });
+    process();
+
+    auto* button = find(QStringLiteral("restoreOneApp"));
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    auto* menu = find<QMenu>(QStringLiteral("restoreOneAppMenu"));
+    QStringList titles;
+    for (const QAction* action : menu->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta 9"),
+                                   QStringLiteral("Beta 10"), QStringLiteral("Zeta")}));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(r.frameOf(windows.value(QStringLiteral("org.example.beta9"))), (Rect{100, 100, 600, 400}));
+    EXPECT_EQ(r.frameOf(windows.value(QStringLiteral("org.example.beta10"))), (Rect{2000, 300, 600, 400}));
+    EXPECT_EQ(r.frameOf(windows.value(QStringLiteral("org.example.alpha"))), (Rect{2000, 300, 600, 400}));
+}
+
+TEST_F(MenuViewTest, EveryControlIsNamedAndReachedWithTheKeyboardInColumnOrder) {
+    openWindows();
+    writeSetup({QStringLiteral("Work"), QStringLiteral("(empty)"), QStringLiteral("Talk")});
+    r.started();
+    r.c().captureMenuFocus();
+    open();
+
+    QList<QWidget*> controls;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(view.get()) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+            controls.append(widget);
+    }
+    for (QWidget* control : controls) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
+    }
+
+    // Tab from the top visits every control once, down the column
+    auto* first = find(QStringLiteral("identify"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 60; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (reached.contains(focused))
+            break;
+        reached.insert(focused);
+        visited.append(focused->objectName());
+        press(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, QSet<QWidget*>(controls.begin(), controls.end()));
+    const QStringList order = {
+        QStringLiteral("identify"),     QStringLiteral("displayBadge1"), QStringLiteral("displayButton1"),
+        QStringLiteral("saveLayout"),   QStringLiteral("restoreLayout"), QStringLiteral("pinRow"),
+        QStringLiteral("saveAsLayout"), QStringLiteral("restoreOneApp"), QStringLiteral("settings"),
+        QStringLiteral("layouts"),      QStringLiteral("pause"),         QStringLiteral("quit")};
+    qsizetype at = -1;
+    for (const QString& name : order) {
+        const qsizetype next = visited.indexOf(name);
+        EXPECT_GT(next, at) << name.toStdString() << " in " << visited.join(QLatin1Char(' ')).toStdString();
+        at = next;
+    }
+
+    // arrows move on too; Return presses; Escape asks the panel to close
+    find(QStringLiteral("settings"))->setFocus(Qt::TabFocusReason);
+    press(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("layouts"));
+    press(QApplication::focusWidget(), Qt::Key_Up);
+    press(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(panes, QList<Pane>{Pane::setups});
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(MenuViewTest, FooterCommands) {
+    r.started();
+    open();
+
+    find(QStringLiteral("settings"))->click();
+    EXPECT_EQ(panes, QList<Pane>{Pane::setups});
+    find(QStringLiteral("layouts"))->click();
+    EXPECT_EQ(r.c().settingsPane(), Pane::layouts);
+    EXPECT_EQ(panes, (QList<Pane>{Pane::setups, Pane::layouts}));
+
+    auto* pause = find<FlatButton>(QStringLiteral("pause"));
+    EXPECT_EQ(pause->toolTip(), QStringLiteral("Pause automatic layouts"));
+    pause->click();
+    EXPECT_FALSE(r.c().automatic());
+    EXPECT_EQ(pause->toolTip(), QStringLiteral("Resume automatic layouts"));
+    EXPECT_EQ(pause->accessibleName(), QStringLiteral("Resume automatic layouts"));
+    EXPECT_EQ(pause->symbol(), QStringLiteral("play.circle"));
+    EXPECT_EQ(view->findChild<StatusPill*>()->text(), QStringLiteral("Paused"));
+    EXPECT_FALSE(view->findChild<StatusPill*>()->good());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("statusLine"))->text(), r.c().message());
+    pause->click();
+    EXPECT_TRUE(r.c().automatic());
+
+    find(QStringLiteral("quit"))->click();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuIcons, EverySymbolIsThereInTheColourAskedFor) {
+    const QColor ink(0x29, 0x75, 0x63);
+    for (const char* name :
+         {"square.and.arrow.down", "arrow.counterclockwise", "pin", "arrow.up.left", "arrow.uturn.backward",
+          "pause.circle", "play.circle", "gearshape", "rectangle.3.group", "rectangle.on.rectangle",
+          "slider.horizontal.3", "power", "hand.raised", "lock", "macwindow.on.rectangle",
+          "checkmark.circle.fill", "minus.circle", "display", "chevron.down"}) {
+        SCOPED_TRACE(name);
+        const QImage image = icons::pixmap(QLatin1String(name), 16, ink, 2.0).toImage();
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() < 255)
+                    continue;
+                ++inked;
+                EXPECT_EQ(pixel.rgb(), ink.rgb()) << x << ',' << y;
+            }
+        EXPECT_GT(inked, 10) << "the symbol draws something";
+    }
+    EXPECT_TRUE(icons::pixmap(QStringLiteral("no.such.symbol"), 16, ink).isNull());
+    EXPECT_FALSE(icons::trayIcon().pixmap(22).isNull());
+}
+
+} // namespace
+} // namespace quillamore
