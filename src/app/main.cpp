@@ -1,4 +1,6 @@
 #include "controller/Controller.h"
+#include "menu/AppShell.h"
+#include "menu/SettingsWindowHost.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
@@ -8,8 +10,10 @@
 #include "platform/SettingsDefaults.h"
 #include "platform/SystemClock.h"
 #include "platform/ThreadWorkerQueue.h"
+#include "platform/x11/Compositing.h"
 #include "platform/x11/X11Platform.h"
 #include "platform/xdg/AutostartLoginItem.h"
+#include "settings/DisplayIdentifiers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -120,13 +124,26 @@ int runQuillamore(QCoreApplication& application) {
     services.clock = &clock;
     services.worker = &worker;
 
-    // Declared before the controller, which shows its restore notices through it, so it outlives it.
+    // Declared before the controller, which shows its restore notices and display cards through them, so
+    // they outlive it.
     RestoreNoticeDialog notice;
+    DisplayIdentifiers identifiers;
     Controller controller(services, ProfileStore::standard());
     controller.setNoticePresenter(&notice);
+    controller.setOverlays(&identifiers);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller, &Controller::stop);
     const UnplannedExitGuard exitGuard(controller);
+
+    // After the controller, so they go before it.
+    SettingsWindowHost settings(controller);
+    AppShell::Options shellOptions;
+    shellOptions.compositorRunning = [&x11] { return compositorRunning(x11.pool().connection()); };
+    AppShell shell(controller, x11.screens(), defaults, settings, shellOptions);
+    // a second launch asks for the settings window
+    QObject::connect(&instance, &SingleInstance::activated, &shell, &AppShell::openSettings);
+
     controller.start();
+    shell.launch();
     return QCoreApplication::exec();
 }
 

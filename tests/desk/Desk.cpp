@@ -61,11 +61,13 @@ Section "Screen"
 EndSection
 )";
 
-const char* tint2Config = R"(panel_items = T
+QByteArray tint2Config(const Desk::Panel& panel) {
+    QByteArray config = QByteArrayLiteral("panel_items = ") + (panel.tray ? "TS" : "T") + R"(
 panel_size = 100% 30
 panel_margin = 0 0
 panel_padding = 0 0 0
-panel_position = bottom center horizontal
+panel_position = )" + (panel.top ? "top" : "bottom") +
+                        R"( center horizontal
 panel_layer = top
 panel_monitor = primary
 panel_dock = 0
@@ -74,6 +76,10 @@ autohide = 0
 wm_menu = 0
 taskbar_mode = single_desktop
 )";
+    if (panel.tray)
+        config += "systray_padding = 4 0 4\nsystray_icon_size = 22\nsystray_sort = ascending\n";
+    return config;
+}
 
 const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -287,17 +293,8 @@ bool Desk::start(const Options& options) {
 
     if (options.windowManager && !startWindowManager())
         return false;
-    if (options.panel) {
-        const QString rc = m_dir + QStringLiteral("/tint2rc");
-        writeFile(rc, tint2Config);
-        spawn({QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
-               QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("tint2"), QStringLiteral("-c"), rc},
-              QStringLiteral("tint2.log"));
-        if (!waitUntil([this] { return panelReserved(); }, 10000)) {
-            m_error = QStringLiteral("tint2 reserved no space");
-            return false;
-        }
-    }
+    if (options.panel && !startPanel(options.panelKind))
+        return false;
     if (options.buses) {
         if (!startBus(QStringLiteral("session"), m_sessionBus) ||
             !startBus(QStringLiteral("system"), m_systemBus))
@@ -306,6 +303,50 @@ bool Desk::start(const Options& options) {
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit().constData(), 1);
     }
     return true;
+}
+
+bool Desk::startPanel(const Panel& panel) {
+    stopPanel();
+    const QString rc = m_dir + QStringLiteral("/tint2rc");
+    writeFile(rc, tint2Config(panel));
+    m_panel =
+        spawn({QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
+               QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("tint2"), QStringLiteral("-c"), rc},
+              QStringLiteral("tint2.log"));
+    if (!waitUntil([this] { return panelReserved(); }, 10000)) {
+        m_error = QStringLiteral("tint2 reserved no space");
+        return false;
+    }
+    if (panel.tray && !waitUntil([this] { return trayRunning(); }, 10000)) {
+        m_error = QStringLiteral("tint2 started no system tray");
+        return false;
+    }
+    return true;
+}
+
+void Desk::stopPanel() {
+    if (m_panel <= 0)
+        return;
+    endGroup(m_panel);
+    std::erase(m_processes, m_panel);
+    m_panel = 0;
+    // its strut goes with its window; the next panel must not be mistaken for it
+    waitUntil([this] { return !panelReserved(); }, 5000);
+}
+
+bool Desk::trayRunning() const {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(1);
+    const QByteArray name = QByteArrayLiteral("_NET_SYSTEM_TRAY_S0");
+    auto atom = c.pending(xcb_intern_atom(c.raw(), 0, quint16(name.size()), name.constData()))
+                    .take<xcb_intern_atom_reply_t>(deadline);
+    if (!atom)
+        return false;
+    auto owner = c.pending(xcb_get_selection_owner(c.raw(), atom->atom))
+                     .take<xcb_get_selection_owner_reply_t>(deadline);
+    return owner && owner->owner != XCB_NONE;
 }
 
 bool Desk::startWindowManager() {
@@ -450,6 +491,7 @@ void Desk::stop() {
     m_processes.clear();
     m_xorg = 0;
     m_windowManager = 0;
+    m_panel = 0;
     if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_DESK_KEEP"))
         QDir(m_dir).removeRecursively();
     m_dir.clear();

@@ -47,10 +47,18 @@ private:
 
 class Desk {
 public:
+    // The tint2 panel: 30 pixels along the bottom (the standard) or the top of the primary monitor, with
+    // or without a system tray (XEmbed) at its right end.
+    struct Panel {
+        bool top = false;
+        bool tray = false;
+    };
+
     struct Options {
         bool windowManager = true;
         bool panel = true;
         bool buses = true;
+        Panel panelKind;
     };
 
     Desk();
@@ -83,6 +91,13 @@ public:
     // Ends openbox (trust goes, _NET_SUPPORTING_WM_CHECK stays behind stale) and starts it again.
     bool stopWindowManager();
     bool startWindowManager();
+
+    // Replaces the running panel with one of this kind; waits until it reserved its space and, with a
+    // tray, until the tray is there to take icons.
+    bool startPanel(const Panel& panel);
+    void stopPanel();
+    // Whether a system tray runs on the desk (someone owns _NET_SYSTEM_TRAY_S0).
+    bool trayRunning() const;
 
     // Runs xrandr on the desk; true when it exited 0.
     bool xrandr(const QStringList& arguments);
@@ -124,6 +139,7 @@ private:
     QString m_error;
     pid_t m_xorg = 0;
     pid_t m_windowManager = 0;
+    pid_t m_panel = 0;
     std::vector<pid_t> m_processes; // process-group leaders, in start order
     std::vector<QByteArray> m_savedEnv;
 };

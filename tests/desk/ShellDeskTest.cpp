@@ -1,0 +1,501 @@
+#include "Desk.h"
+
+#include "platform/x11/X11Windows.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+#ifndef QUILLAMORE_PROGRAM
+#define QUILLAMORE_PROGRAM "quillamore"
+#endif
+
+namespace quillamore {
+
+// The real quillamore binary on the X test desk with tint2 holding an XEmbed tray: the tray icon, and
+// the menu it opens and closes, driven as a person would, with the pointer and the keyboard (xdotool).
+
+namespace {
+
+// A window of the program's on screen, as the X server has it.
+struct ShownWindow {
+    quint32 id = 0;
+    QString title;
+    QRect rect; // root coordinates
+};
+
+// Every window of the tree under the root, parents before children.
+std::vector<xcb_window_t> allWindows(x11::Connection& c, x11::Deadline deadline) {
+    std::vector<xcb_window_t> windows{c.root()};
+    for (size_t next = 0; next < windows.size();) {
+        const size_t end = windows.size();
+        std::vector<x11::Pending> trees;
+        for (size_t i = next; i < end; ++i)
+            trees.push_back(c.pending(xcb_query_tree(c.raw(), windows[i])));
+        next = end;
+        for (x11::Pending& tree : trees) {
+            auto reply = tree.take<xcb_query_tree_reply_t>(deadline);
+            if (!reply)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(reply.get());
+            windows.insert(windows.end(), children, children + xcb_query_tree_children_length(reply.get()));
+        }
+    }
+    return windows;
+}
+
+// The program's windows that are on screen now; the tray icon is among them once the tray took it in.
+std::vector<ShownWindow> shownWindows() {
+    x11::Connection c(desk::Desk::current()->display());
+    const auto deadline = x11::deadlineAfter(2);
+    std::vector<xcb_window_t> windows = allWindows(c, deadline);
+    std::vector<x11::Pending> attributes;
+    for (xcb_window_t w : windows)
+        attributes.push_back(c.pending(xcb_get_window_attributes(c.raw(), w)));
+    std::vector<x11::WindowInfo> infos;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto reply = attributes[i].take<xcb_get_window_attributes_reply_t>(deadline);
+        if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE)
+            infos.push_back(x11::WindowInfo::of(windows[i]));
+    }
+    std::vector<x11::WindowInfo*> pointers;
+    for (x11::WindowInfo& info : infos)
+        pointers.push_back(&info);
+    x11::fetchWindows(c, pointers, x11::identity | x11::text | x11::geometry, deadline);
+    std::vector<ShownWindow> shown;
+    for (const x11::WindowInfo& info : infos) {
+        if (info.gone || info.className != "Quillamore" || !info.geometryOk)
+            continue;
+        shown.push_back({info.window, info.title.value_or(QString()),
+                         QRect(info.rootX, info.rootY, info.width, info.height)});
+    }
+    return shown;
+}
+
+std::optional<ShownWindow> shownWindow(const QString& title) {
+    for (const ShownWindow& window : shownWindows())
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+std::optional<ShownWindow> menu() {
+    return shownWindow(QStringLiteral("Quillamore menu"));
+}
+
+std::optional<ShownWindow> settingsWindow() {
+    return shownWindow(QStringLiteral("Quillamore Settings"));
+}
+
+// The tray icon: the program's little window inside tint2.
+std::optional<ShownWindow> icon() {
+    const auto found = shownWindow(QStringLiteral("Quillamore"));
+    // before the tray has taken it in, the window stands at the root's corner
+    if (found && found->rect.topLeft() != QPoint(0, 0))
+        return found;
+    return std::nullopt;
+}
+
+// Runs xdotool on the desk; true when it exited 0.
+bool xdotool(const QStringList& arguments) {
+    return desk::Desk::current()->run(QStringList{QStringLiteral("xdotool")} + arguments) == 0;
+}
+
+bool clickAt(const QPoint& point) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool press(const QString& key) {
+    return xdotool({QStringLiteral("key"), key});
+}
+
+std::string describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+struct PanelCase {
+    const char* name;
+    bool top;
+};
+
+void PrintTo(const PanelCase& panel, std::ostream* out) {
+    *out << panel.name;
+}
+
+class ShellDesk : public testing::Test {
+protected:
+    void SetUp() override {
+        desk = desk::Desk::current();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(desk->isRunning());
+        ASSERT_TRUE(desk->resetMonitors());
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path())
+                        .mkdir(QStringLiteral("runtime"),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        client.reset();
+        // the tests after these find the standard desk
+        if (desk->isRunning()) {
+            EXPECT_TRUE(desk->startPanel({})) << desk->error().toStdString();
+        }
+    }
+
+    void usePanel(bool top) {
+        ASSERT_TRUE(desk->startPanel({top, true})) << desk->error().toStdString();
+        // the primary monitor less the panel's 30 pixels
+        visibleArea = top ? QRect(0, 30, 1440, 870) : QRect(0, 0, 1440, 870);
+    }
+
+    // A window of another application, with the keyboard focus.
+    void startNotes() {
+        client = desk->startClient({"--class", "notes,Notes", "--title", "Left note", "--geometry",
+                                    "400x300+100+120", "--open", "1"});
+        ASSERT_NE(client, nullptr);
+    }
+
+    // The program has run before: its menu does not open by itself.
+    void markOpenedBefore() {
+        const QString folder = home.filePath(QStringLiteral(".config/Quillamore"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile settings(folder + QStringLiteral("/Quillamore.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nhasOpened=true\n");
+    }
+
+    // Where the notes window is, in root coordinates.
+    QRect notesFrame() const {
+        x11::Connection c(desk->display());
+        x11::WindowInfo info = x11::WindowInfo::of(client->windows().front());
+        x11::fetchWindows(c, {&info}, x11::geometry, x11::deadlineAfter(2));
+        return info.geometryOk ? QRect(info.rootX, info.rootY, info.width, info.height) : QRect();
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        return environment;
+    }
+
+    void start(const QProcessEnvironment& environment) {
+        errors.clear();
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program.start(qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM)), {});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    }
+    void start() { start(environment()); }
+
+    std::string stderrText() {
+        errors += program.readAllStandardError();
+        return errors.toStdString();
+    }
+
+    // Waits while the program runs; false when it ended meanwhile.
+    bool runsFor(int ms) {
+        const bool ended = program.waitForFinished(std::max(ms, 1));
+        stderrText();
+        return !ended;
+    }
+
+    // Waits while the program runs until the condition holds.
+    bool runsUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.hasExpired(timeoutMs) || !runsFor(50))
+                return false;
+        }
+        return true;
+    }
+
+    testing::AssertionResult endsWithTerm() {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        if (!program.waitForFinished(20000))
+            return testing::AssertionFailure() << "it still ran; stderr:\n" << stderrText();
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+            return testing::AssertionFailure() << "it ended badly; stderr:\n" << stderrText();
+        return testing::AssertionSuccess();
+    }
+
+    // The icon, once the tray has taken it in.
+    ShownWindow waitForIcon() {
+        EXPECT_TRUE(runsUntil([] { return icon().has_value(); })) << "no tray icon; stderr:\n"
+                                                                  << stderrText();
+        return icon().value_or(ShownWindow{});
+    }
+
+    ShownWindow waitForMenu() {
+        EXPECT_TRUE(runsUntil([] { return menu().has_value(); })) << "no menu; stderr:\n" << stderrText();
+        return menu().value_or(ShownWindow{});
+    }
+
+    testing::AssertionResult menuCloses() {
+        if (runsUntil([] { return !menu().has_value(); }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the menu stayed open; stderr:\n" << stderrText();
+    }
+
+    // Under a tray at the top, above one at the bottom; centred on the icon unless the edge is too close;
+    // wholly inside the visible area.
+    testing::AssertionResult hangsFromIcon(const QRect& menu, const QRect& icon, bool top) const {
+        const int gap = top ? menu.top() - (icon.bottom() + 1) : icon.top() - (menu.bottom() + 1);
+        if (gap < 0 || gap > 16)
+            return testing::AssertionFailure() << "menu " << describe(menu) << " is not right "
+                                               << (top ? "under" : "above") << " the icon " << describe(icon);
+        if (menu.left() > icon.center().x() || menu.right() < icon.center().x())
+            return testing::AssertionFailure()
+                   << "menu " << describe(menu) << " is beside the icon " << describe(icon);
+        if (!visibleArea.contains(menu))
+            return testing::AssertionFailure()
+                   << "menu " << describe(menu) << " leaves the visible area " << describe(visibleArea);
+        if (menu.width() > 350)
+            return testing::AssertionFailure() << "menu " << describe(menu) << " is wider than 350";
+        return testing::AssertionSuccess();
+    }
+
+    desk::Desk* desk = nullptr;
+    QTemporaryDir home;
+    QRect visibleArea;
+    std::unique_ptr<desk::Client> client;
+    QProcess program;
+    QByteArray errors;
+};
+
+class ShellPanels : public ShellDesk, public testing::WithParamInterface<PanelCase> {};
+
+TEST_P(ShellPanels, TheIconOpensAndClosesTheMenu) {
+    const bool top = GetParam().top;
+    ASSERT_NO_FATAL_FAILURE(usePanel(top));
+
+    // the very first launch opens the menu by itself
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ShownWindow firstMenu = waitForMenu();
+    const ShownWindow trayIcon = waitForIcon();
+    ASSERT_TRUE(!firstMenu.rect.isEmpty() && !trayIcon.rect.isEmpty());
+    EXPECT_TRUE(hangsFromIcon(firstMenu.rect, trayIcon.rect, top));
+
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(menuCloses()) << "Escape";
+
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    const ShownWindow opened = waitForMenu();
+    EXPECT_TRUE(hangsFromIcon(opened.rect, trayIcon.rect, top));
+
+    // the click that closes the menu must not open it again
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    EXPECT_TRUE(menuCloses()) << "the icon";
+    ASSERT_TRUE(runsFor(1000)) << stderrText();
+    EXPECT_FALSE(menu().has_value()) << "the closing click opened the menu again";
+
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    const ShownWindow reopened = waitForMenu();
+    const QPoint elsewhere(visibleArea.left() + 300, visibleArea.center().y());
+    ASSERT_FALSE(reopened.rect.contains(elsewhere));
+    ASSERT_TRUE(clickAt(elsewhere));
+    EXPECT_TRUE(menuCloses()) << "a click elsewhere";
+
+    // only the very first launch opens it by itself
+    ASSERT_TRUE(endsWithTerm());
+    ASSERT_NO_FATAL_FAILURE(start());
+    waitForIcon();
+    ASSERT_TRUE(runsFor(3000)) << stderrText();
+    EXPECT_FALSE(menu().has_value()) << "a later launch opened the menu by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, ShellPanels,
+                         testing::Values(PanelCase{"topPanel", true}, PanelCase{"bottomPanel", false}),
+                         [](const testing::TestParamInfo<PanelCase>& panel) {
+                             return std::string(panel.param.name);
+                         });
+
+TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
+    ASSERT_NO_FATAL_FAILURE(usePanel(false));
+    ASSERT_NO_FATAL_FAILURE(startNotes());
+    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ShownWindow trayIcon = waitForIcon();
+    // past the program's launch, when it waits for the displays to settle
+    ASSERT_TRUE(runsFor(4000)) << stderrText();
+    ASSERT_TRUE(notesFrame().left() < 1440);
+
+    // the tray does not take the focus: the notes keep it while the menu opens
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    waitForMenu();
+    // the keyboard goes down the menu: Identify, the map's two displays, the first display button, the
+    // second one
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(press(QStringLiteral("Tab")));
+    ASSERT_TRUE(press(QStringLiteral("space")));
+    EXPECT_TRUE(runsUntil([&] { return notesFrame().left() >= 1440; }, 5000))
+        << "the notes stayed at " << describe(notesFrame()) << "; stderr:\n"
+        << stderrText();
+}
+
+TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {
+    ASSERT_NO_FATAL_FAILURE(usePanel(false));
+    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ShownWindow trayIcon = waitForIcon();
+
+    // a second launch asks the running program for its settings window and leaves
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM)), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
+    const QRect placed = settingsWindow().value_or(ShownWindow{}).rect;
+
+    // the menu opens over the program's own active window too, and stays open
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    waitForMenu();
+    ASSERT_TRUE(runsFor(1000)) << stderrText();
+    EXPECT_TRUE(menu().has_value()) << "the menu closed by itself";
+
+    // a press in the settings window closes the menu
+    ASSERT_TRUE(clickAt(placed.center()));
+    EXPECT_TRUE(menuCloses()) << "a click in the settings window";
+
+    // closing the settings window only hides it; "Settings…" shows it where it was
+    // the click gave it the focus: the window manager's keys close it
+    ASSERT_TRUE(press(QStringLiteral("alt+F4")));
+    EXPECT_TRUE(runsUntil([] { return !settingsWindow().has_value(); }, 5000)) << "alt+F4 left it open";
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    const ShownWindow opened = waitForMenu();
+    // "Settings…" is the first of the row at the menu's foot
+    ASSERT_TRUE(clickAt(QPoint(opened.rect.left() + 60, opened.rect.bottom() - 30)));
+    EXPECT_TRUE(menuCloses()) << "Settings…";
+    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
+    EXPECT_EQ(settingsWindow().value_or(ShownWindow{}).rect, placed);
+
+    // with the settings window active, another window taking the focus closes the menu
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    waitForMenu();
+    ASSERT_NO_FATAL_FAILURE(startNotes());
+    EXPECT_TRUE(menuCloses()) << "another window took the focus";
+}
+
+TEST_F(ShellDesk, WithoutATrayItSaysSoOnceAndOpensTheSettingsWindow) {
+    // the standard desk's panel has no tray
+    ASSERT_TRUE(desk->startPanel({}));
+    ASSERT_FALSE(desk->trayRunning());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
+    ASSERT_TRUE(runsFor(1000));
+    const QString said = QString::fromStdString(stderrText());
+    EXPECT_EQ(said.count(QStringLiteral("no system tray")), 1) << said.toStdString();
+    EXPECT_FALSE(menu().has_value());
+    EXPECT_TRUE(endsWithTerm());
+}
+
+// ---- pictures of the open menu for the docs: QUILLAMORE_SCREENSHOTS=folder runs them
+
+struct Picture {
+    const char* file;
+    bool top;
+    bool dark;        // a dark colour scheme set for Qt programs through qt6ct, as a desktop sets one
+    bool compositing; // xcompmgr runs, so the menu is translucent with its shadow
+};
+
+class ShellPictures : public ShellDesk, public testing::WithParamInterface<Picture> {};
+
+TEST_P(ShellPictures, OfTheOpenMenu) {
+    const QString folder = qEnvironmentVariable("QUILLAMORE_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUILLAMORE_SCREENSHOTS names no folder";
+    const Picture& picture = GetParam();
+    QProcessEnvironment environment = this->environment();
+    if (picture.dark) {
+        if (QStandardPaths::findExecutable(QStringLiteral("qt6ct")).isEmpty())
+            GTEST_SKIP() << "qt6ct is not installed";
+        const QString config = home.filePath(QStringLiteral(".config/qt6ct"));
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile file(config + QStringLiteral("/qt6ct.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                   "custom_palette=true\nstyle=Fusion\n"
+                   // the size Qt takes without a desktop's settings, so only the colours differ
+                   "[Fonts]\ngeneral=\"Sans Serif,9,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n");
+        file.close();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
+    }
+    pid_t compositor = 0;
+    if (picture.compositing) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+            GTEST_SKIP() << "xcompmgr is not installed";
+        compositor = desk->spawn({QStringLiteral("xcompmgr")}, QStringLiteral("xcompmgr.log"));
+        ASSERT_GT(compositor, 0);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(usePanel(picture.top));
+    desk->run({QStringLiteral("xsetroot"), QStringLiteral("-solid"), QStringLiteral("#5b7684")});
+    // a window under the menu, to see what shows through it
+    client = desk->startClient({"--class", "notes,Notes", "--title", "Notes", "--geometry",
+                                picture.top ? "520x420+880+60" : "520x420+880+380", "--open", "1"});
+    ASSERT_NE(client, nullptr);
+    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_NO_FATAL_FAILURE(start(environment));
+    const ShownWindow trayIcon = waitForIcon();
+    ASSERT_TRUE(runsFor(4000)) << stderrText();
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    const ShownWindow opened = waitForMenu();
+    // the pointer off the menu, so no button shows its hover
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("450")}));
+    ASSERT_TRUE(runsFor(800)) << stderrText();
+    const ShownWindow shown = menu().value_or(opened);
+
+    const QRect crop =
+        shown.rect.united(trayIcon.rect).adjusted(-24, -24, 24, 24).intersected(QRect(0, 0, 1440, 900));
+    const QString whole = desk->tempDir() + QStringLiteral("/root.png");
+    ASSERT_EQ(desk->run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), whole}),
+              0);
+    const QString geometry =
+        QStringLiteral("%1x%2+%3+%4").arg(crop.width()).arg(crop.height()).arg(crop.x()).arg(crop.y());
+    ASSERT_EQ(
+        desk->run({QStringLiteral("convert"), whole, QStringLiteral("-crop"), geometry,
+                   QStringLiteral("+repage"), QDir(folder).filePath(QString::fromLatin1(picture.file))}),
+        0);
+    EXPECT_TRUE(endsWithTerm());
+    if (compositor > 0) {
+        ::kill(-compositor, SIGTERM);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, ShellPictures,
+                         testing::Values(Picture{"menu-desk-light.png", false, false, true},
+                                         Picture{"menu-desk-dark.png", false, true, true},
+                                         Picture{"menu-desk-top-light.png", true, false, true},
+                                         Picture{"menu-desk-opaque.png", false, false, false}),
+                         [](const testing::TestParamInfo<Picture>& picture) {
+                             QString name = QString::fromLatin1(picture.param.file);
+                             name.remove(QStringLiteral(".png")).remove(u'-');
+                             return name.toStdString();
+                         });
+
+} // namespace
+
+} // namespace quillamore

@@ -1,0 +1,241 @@
+#include "menu/AppShell.h"
+#include "menu/MenuPanel.h"
+#include "menu/SettingsWindowHost.h"
+
+#include "controller/ControllerRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillamore {
+namespace {
+
+using namespace rig;
+
+// The shell over a started controller whose desk has a focused window; a tray is there unless a test says
+// otherwise, and the program has opened its menu before.
+class Shell : public testing::Test {
+public:
+    Shell() {
+        const Element draft = r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"),
+                                          Rect{100, 100, 800, 600});
+        r.accessibility.setFocusedWindow(editorPid, draft);
+        r.workspace.setFrontmost(editorPid);
+        r.defaults.setValue(AppShell::hasOpenedKey, true);
+        r.started();
+    }
+
+    AppShell& shell() {
+        if (!m_shell) {
+            AppShell::Options options;
+            options.trayAvailable = [this] { return trayAvailable(); };
+            options.trayWaitMs = 0;
+            options.iconWaitMs = 0;
+            options.say = [this](const QString& sentence) { said.append(sentence); };
+            m_settings = std::make_unique<SettingsWindowHost>(r.c());
+            m_shell = std::make_unique<AppShell>(r.c(), r.screens, r.defaults, *m_settings, options);
+        }
+        return *m_shell;
+    }
+    SettingsWindowHost& settings() {
+        shell();
+        return *m_settings;
+    }
+
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Opens the menu as a click on the icon does.
+    MenuPanel& open() {
+        shell().iconClicked();
+        settle();
+        EXPECT_NE(shell().menu(), nullptr);
+        EXPECT_TRUE(shell().menu() && shell().menu()->isVisible());
+        EXPECT_TRUE(r.c().focusedWindow().has_value()) << "the window the menu opened over was not kept";
+        return *shell().menu();
+    }
+
+    QAbstractButton* menuButton(const QString& name) {
+        return shell().menu() ? shell().menu()->findChild<QAbstractButton*>(name) : nullptr;
+    }
+
+    Rig r;
+    std::function<bool()> trayAvailable = [] { return true; };
+    QStringList said;
+
+private:
+    std::unique_ptr<SettingsWindowHost> m_settings;
+    std::unique_ptr<AppShell> m_shell;
+};
+
+void sendKey(QWidget* to, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+}
+
+TEST_F(Shell, EveryWayOfClosingTheMenuForgetsTheWindowItWasOpenedOver) {
+    struct Closer {
+        const char* name;
+        std::function<void(Shell&)> close;
+        bool showsSettings;
+    };
+    const std::vector<Closer> closers = {
+        {"the icon", [](Shell& s) { s.shell().iconClicked(); }, false},
+        {"Escape", [](Shell& s) { sendKey(s.shell().menu(), Qt::Key_Escape); }, false},
+        {"Escape in the content", [](Shell& s) { sendKey(s.shell().menu()->content(), Qt::Key_Escape); },
+         false},
+        {"a press elsewhere",
+         [](Shell& s) {
+             MenuPanel* menu = s.shell().menu();
+             const QPoint outside(-40, 10);
+             QMouseEvent press(QEvent::MouseButtonPress, outside, menu->mapToGlobal(outside), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(menu, &press);
+         },
+         false},
+        {"a change of displays",
+         [](Shell& s) {
+             s.r.plugLeftOnly();
+             emit s.r.notifications.screenParametersChanged();
+         },
+         false},
+        {"opening settings", [](Shell& s) { s.shell().openSettings(); }, true},
+        {"Settings…", [](Shell& s) { s.menuButton(QStringLiteral("settings"))->click(); }, true},
+        {"Layouts…", [](Shell& s) { s.menuButton(QStringLiteral("layouts"))->click(); }, true},
+    };
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.name);
+        r.plugBoth();
+        emit r.notifications.screenParametersChanged();
+        if (settings().window())
+            settings().window()->hide();
+        open();
+        closer.close(*this);
+        settle();
+        EXPECT_EQ(shell().menu(), nullptr);
+        EXPECT_FALSE(r.c().focusedWindow().has_value());
+        EXPECT_EQ(settings().window() && settings().window()->isVisible(), closer.showsSettings);
+    }
+    EXPECT_EQ(r.c().settingsPane(), Pane::layouts) << "Layouts… asks for its pane";
+}
+
+TEST_F(Shell, PopUpsFromTheMenuLeaveItOpen) {
+    MenuPanel& menu = open();
+    QMenu popUp(&menu);
+    popUp.addAction(QStringLiteral("Editor"));
+    popUp.popup(menu.mapToGlobal(QPoint(20, 20)));
+    settle();
+    ASSERT_TRUE(popUp.isVisible());
+    popUp.close();
+    settle();
+    EXPECT_EQ(shell().menu(), &menu);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(r.c().focusedWindow().has_value());
+}
+
+TEST_F(Shell, TheIconOpensAndClosesTheMenu) {
+    for (int click = 0; click < 4; ++click) {
+        shell().iconClicked();
+        settle();
+        EXPECT_EQ(shell().menu() != nullptr, click % 2 == 0) << "click " << click;
+    }
+}
+
+TEST_F(Shell, WithoutScreensTheMenuStaysClosed) {
+    r.screens.setFailing(true);
+    shell().iconClicked();
+    settle();
+    EXPECT_EQ(shell().menu(), nullptr);
+    EXPECT_FALSE(r.c().focusedWindow().has_value()) << "focus kept for a menu that never opened";
+}
+
+TEST_F(Shell, OpensByItselfOnlyOnTheVeryFirstLaunch) {
+    struct Case {
+        const char* name;
+        QVariant hasOpened;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"never launched", QVariant(), true},
+        {"launched, not opened", QVariant(false), true},
+        {"not a boolean", QVariant(QStringLiteral("yes")), true},
+        {"opened before", QVariant(true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig fresh;
+        if (c.hasOpened.isValid())
+            fresh.defaults.setValue(AppShell::hasOpenedKey, c.hasOpened);
+        const int writes = fresh.defaults.writes();
+        fresh.started();
+        SettingsWindowHost host(fresh.c());
+        AppShell::Options options;
+        options.trayAvailable = [] { return true; };
+        options.iconWaitMs = 0;
+        AppShell launched(fresh.c(), fresh.screens, fresh.defaults, host, options);
+        launched.launch();
+        settle();
+        EXPECT_EQ(launched.menu() != nullptr, c.opens);
+        EXPECT_EQ(fresh.defaults.value(AppShell::hasOpenedKey), c.opens ? QVariant(true) : c.hasOpened);
+        EXPECT_EQ(fresh.defaults.writes() - writes, c.opens ? 1 : 0);
+        EXPECT_EQ(host.window(), nullptr);
+    }
+}
+
+TEST_F(Shell, WithoutATrayItSaysSoOnceAndOpensTheSettingsWindow) {
+    r.defaults.setValue(AppShell::hasOpenedKey, QVariant());
+    int asked = 0;
+    trayAvailable = [&asked] { return ++asked > 99; };
+    shell().launch();
+    settle();
+    ASSERT_NE(settings().window(), nullptr);
+    EXPECT_TRUE(settings().window()->isVisible());
+    EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.value(0).contains(QStringLiteral("no system tray")));
+    // no menu hangs from a tray that is not there, and a later launch with a tray still opens it once
+    EXPECT_EQ(shell().menu(), nullptr);
+    EXPECT_FALSE(r.defaults.value(AppShell::hasOpenedKey).isValid());
+}
+
+TEST_F(Shell, ATrayThatComesUpWhileTheProgramWaitsGetsTheIcon) {
+    r.defaults.setValue(AppShell::hasOpenedKey, QVariant());
+    int asked = 0;
+    trayAvailable = [&asked] { return ++asked > 1; };
+    shell().launch();
+    settle();
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_EQ(settings().window(), nullptr);
+    EXPECT_NE(shell().menu(), nullptr) << "the first launch's menu";
+}
+
+TEST_F(Shell, TheSettingsWindowIsMadeOnceAndReopensWhereTheUserLeftIt) {
+    shell().openSettings();
+    QWidget* window = settings().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillamore Settings"));
+    EXPECT_TRUE(window->isVisible());
+    window->move(window->pos() + QPoint(37, 21));
+    const QPoint left = window->pos();
+    window->close();
+    settle();
+    EXPECT_FALSE(window->isVisible());
+
+    shell().openSettings();
+    EXPECT_EQ(settings().window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), left);
+}
+
+} // namespace
+} // namespace quillamore
