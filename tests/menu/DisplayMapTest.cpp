@@ -1,6 +1,7 @@
 #include "menu/DisplayMap.h"
 #include "menu/Colors.h"
 #include "placement/Printers.h"
+#include "support/WidgetsEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,6 @@
 
 namespace quillamore {
 namespace {
-
-// Widgets need a QApplication, and it has to exist before any test of this program makes a plainer one.
-class WidgetsEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            m_application = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "quillamore_menu_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_application;
-};
-
-[[maybe_unused]] ::testing::Environment* const widgetsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
 
 Display display(const QString& id, Rect frame, bool primary = false, const QString& name = {}) {
     return Display{id, name.isEmpty() ? id : name, frame, frame, primary};

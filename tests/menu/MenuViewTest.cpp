@@ -5,6 +5,7 @@
 #include "menu/DisplayMap.h"
 #include "menu/Icons.h"
 #include "menu/MenuControls.h"
+#include "support/WidgetsEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,27 +22,6 @@ namespace quillamore {
 namespace {
 
 using namespace rig;
-
-// Widgets need a QApplication, and it has to exist before the rig makes a plainer one.
-class WidgetsEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            m_application = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "quillamore_menu_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_application;
-};
-
-[[maybe_unused]] ::testing::Environment* const widgetsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
 
 class FakeOverlays final : public DisplayOverlays {
 public:

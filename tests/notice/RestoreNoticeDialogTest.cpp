@@ -1,5 +1,6 @@
 #include "notice/RestoreNoticeDialog.h"
 
+#include "support/WidgetsEnvironment.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,27 +18,6 @@
 
 namespace quillamore {
 namespace {
-
-// Widgets need a QApplication, and it has to exist before any test of this program makes a plainer one.
-class WidgetsEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            m_application = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "quillamore_notice_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_application;
-};
-
-[[maybe_unused]] ::testing::Environment* const widgetsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
 
 const QString accessSentence =
     QStringLiteral("Allow Accessibility access in Quillamore settings to move windows.");

@@ -1,6 +1,7 @@
 #include "settings/DisplayIdentifiers.h"
 
 #include "menu/Colors.h"
+#include "support/WidgetsEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,6 @@
 
 namespace quillamore {
 namespace {
-
-// Widgets need a QApplication, and it has to exist before any test of this program makes a plainer one.
-class WidgetsEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance())
-            m_application = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "quillamore_settings_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_application;
-};
-
-[[maybe_unused]] ::testing::Environment* const widgetsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
 
 const QString leftId = QStringLiteral("A0000000-0000-5000-8000-00000000000A");
 const QString middleId = QStringLiteral("B0000000-0000-5000-8000-00000000000B");
