@@ -124,6 +124,10 @@ QString Controller::displayName(const Display& display) const {
     return m_displayNames.value(display.id, display.name);
 }
 
+std::optional<QString> Controller::applicationName(const QString& bundleIdentifier) const {
+    return m_services.workspace->applicationName(bundleIdentifier);
+}
+
 void Controller::markChanged() {
     if (m_batchDepth > 0) {
         m_dirty = true;

@@ -78,6 +78,8 @@ public:
     QString status() const;
     // The user's name for the display, else the platform's.
     QString displayName(const Display& display) const;
+    // The application's shown name (from its desktop entry), or nothing when none is installed.
+    std::optional<QString> applicationName(const QString& bundleIdentifier) const;
 
     // --- lifecycle
     void start();
@@ -181,8 +183,9 @@ private:
 
     void suspend(const QString& barrier);
     void resume(const QString& barrier);
-    void updateDisplays();
-    void scheduleRecovery(bool allowReconnect);
+    // `secondsAgo`: when the platform says the change began before it was reported.
+    void updateDisplays(double secondsAgo = 0);
+    void scheduleRecovery(bool allowReconnect, double secondsAgo = 0);
     void invalidate();
     void automaticStep();
     // Sets the alarm for the moment the automatic step is due; called when an operation ends.

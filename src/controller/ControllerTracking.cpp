@@ -1,6 +1,7 @@
 #include "controller/ControllerPrivate.h"
 #include "controller/Logging.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillamore {
@@ -46,9 +47,9 @@ void Controller::start() {
         connect(centre, &Notifications::screenIsLocked, this, barrier(&Controller::suspend, lockBarrier)),
         connect(centre, &Notifications::screenIsUnlocked, this, barrier(&Controller::resume, lockBarrier)),
         connect(centre, &Notifications::screenParametersChanged, this,
-                [this] {
+                [this](double secondsAgo) {
                     Batch inner(*this);
-                    updateDisplays();
+                    updateDisplays(secondsAgo);
                 }),
     };
 
@@ -141,7 +142,7 @@ void Controller::resume(const QString& barrier) {
     scheduleRecovery(true);
 }
 
-void Controller::updateDisplays() {
+void Controller::updateDisplays(double secondsAgo) {
     // a read that failed keeps the last known displays: it is not an unplug
     std::optional<QList<Display>> read = freshDisplays();
     if (!read || *read == m_displays)
@@ -162,12 +163,13 @@ void Controller::updateDisplays() {
     m_samples = {};
     publish(m_displays, std::move(fresh));
     if (!m_suspended)
-        scheduleRecovery(true);
+        scheduleRecovery(true, secondsAgo);
 }
 
-void Controller::scheduleRecovery(bool allowReconnect) {
+void Controller::scheduleRecovery(bool allowReconnect, double secondsAgo) {
     publish(m_waiting, m_automatic && !m_suspended);
-    const Date time = now();
+    // the displays have been settling since the change began, not since it was reported
+    const Date time = now().adding(-std::clamp(secondsAgo, 0.0, settleDelay));
     m_recovery.stableAfter = time.adding(settleDelay);
     if (allowReconnect)
         m_recovery.reconnectUntil = time.adding(reconnectWindow);

@@ -164,18 +164,24 @@ std::optional<Rect> WindowAccess::readFrame(const QHash<QUuid, Element>& handles
     return frame(*found);
 }
 
-bool WindowAccess::move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target) {
-    const auto found = handles.constFind(id);
-    if (found == handles.constEnd())
-        return false;
-    const ax::Value point{ax::Point{target.x, target.y}};
-    const ax::Value size{ax::Size{target.width, target.height}};
-    // position first so the size fits on the target display, then again for a window manager that
-    // kept the old position because the new size did not fit
-    const bool positioned = m_accessibility.setAttribute(*found, ax::position, point) == ax::Error::success;
-    const bool sized = m_accessibility.setAttribute(*found, ax::size, size) == ax::Error::success;
-    const bool repositioned = m_accessibility.setAttribute(*found, ax::position, point) == ax::Error::success;
-    return positioned || sized || repositioned;
+QList<bool> WindowAccess::move(const QHash<QUuid, Element>& handles,
+                               const QList<std::pair<QUuid, Rect>>& moves) {
+    QList<bool> accepted(moves.size(), false);
+    QList<FrameRequest> requests;
+    QList<qsizetype> asked; // the move each request stands for
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        const auto found = handles.constFind(moves[i].first);
+        if (found == handles.constEnd())
+            continue;
+        requests.append(FrameRequest{*found, moves[i].second});
+        asked.append(i);
+    }
+    if (requests.isEmpty())
+        return accepted;
+    const QList<ax::Error> answers = m_accessibility.setFrames(requests);
+    for (qsizetype r = 0; r < asked.size() && r < answers.size(); ++r)
+        accepted[asked[r]] = answers[r] == ax::Error::success;
+    return accepted;
 }
 
 RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& displays, const Scan& scan,
@@ -184,7 +190,7 @@ RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& 
     RestoreResult result = applyLayout(
         layout, displays, scan.windows, exactOnly, cancelled,
         [&](const QUuid& id) { return readFrame(handles, id); },
-        [&](const QUuid& id, const Rect& target) { return move(handles, id, target); });
+        [&](const QList<std::pair<QUuid, Rect>>& moves) { return move(handles, moves); });
     if (scan.failed)
         result.feedback = unreadableText;
     return result;

@@ -38,10 +38,14 @@ public:
     RestoreResult place(const FocusedWindow& focused, const Display& target, const QString& name,
                         const QList<Display>& displays, const Cancelled& cancelled);
 
-    // The read and move steps of a placement run, over the handles of a scan of the same run. The move
-    // answers whether the platform took any of its requests, not where the window went.
+    // The read and move steps of a placement run, over the handles of a scan of the same run. The moves
+    // are asked for together; each answer says whether the platform took the request, not where the
+    // window went.
     std::optional<Rect> readFrame(const QHash<QUuid, Element>& handles, const QUuid& id);
-    bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target);
+    QList<bool> move(const QHash<QUuid, Element>& handles, const QList<std::pair<QUuid, Rect>>& moves);
+    bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target) {
+        return move(handles, QList<std::pair<QUuid, Rect>>{{id, target}}).value(0);
+    }
 
 private:
     // `unanswered` is set when the read failed for want of an answer rather than for the window's sake.

@@ -216,6 +216,7 @@ void AppShell::openSettings() {
 
 MenuView* AppShell::makeContent() {
     auto* view = new MenuView(m_controller);
+    view->setApplicationNames([this](const QString& id) { return m_controller.applicationName(id); });
     connect(view, &MenuView::settingsRequested, this, [this](Pane pane) {
         m_controller.setSettingsPane(pane);
         openSettings();

@@ -23,9 +23,13 @@ bool close(const Rect& a, const Rect& b) {
            std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
 }
 
-RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
-                          const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
-                          const ReadFrame& readFrame, const MoveWindow& move) {
+namespace {
+
+// `together`: every move is asked for once all windows are read; otherwise each window is read, moved
+// and read again before the next.
+RestoreResult place(const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
+                    bool undo, const Cancelled& cancelled, const ReadFrame& readFrame,
+                    const MoveWindows& moveAll, bool together) {
     const QList<SavedWindow>& windows = layout.windows;
     RestoreResult result;
     result.total = int(windows.size());
@@ -53,6 +57,48 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
     // a layout may repeat an id; each live window is still handled at most once per call
     std::vector<char> handled(size_t(live.size()), 0);
 
+    // The windows to move: asking for every move before waiting for any lets the window manager apply
+    // them one after another without a round trip each.
+    struct Move {
+        QUuid savedId;
+        qsizetype index = 0; // in live
+        Rect current;
+        Rect destination;
+    };
+    std::vector<Move> moves;
+    // Asks for the waiting moves, then reads where each window went.
+    const auto flush = [&] {
+        QList<std::pair<QUuid, Rect>> requests;
+        requests.reserve(qsizetype(moves.size()));
+        for (const Move& m : moves)
+            requests.append({live[m.index].id, m.destination});
+        const QList<bool> accepted = moveAll(requests);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const Move& m = moves[i];
+            const SavedWindow& window = live[m.index];
+            SavedWindow before = window;
+            before.frame = m.current;
+            before.display = ownerId(m.current, displays, before.display);
+
+            const std::optional<Rect> after = readFrame(window.id);
+            if (!after) {
+                // it may have moved all the same; keep a way back
+                if (accepted.value(qsizetype(i)))
+                    result.originals.append(std::move(before));
+                continue;
+            }
+            // a window that did not budge needs no undo entry, but its record now holds the frame just read
+            if (*after != m.current)
+                result.originals.append(before);
+            SavedWindow& moved = result.observed[m.index];
+            moved = std::move(before);
+            moved.display = ownerId(*after, displays, moved.display);
+            moved.frame = *after;
+            if (close(*after, m.destination))
+                result.placedIDs.insert(m.savedId);
+        }
+        moves.clear();
+    };
     for (qsizetype s = 0; s < windows.size(); ++s) {
         if (cancelled && cancelled())
             continue; // and so every later window: a stopped token stays stopped
@@ -76,29 +122,34 @@ RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
             continue;
         }
 
-        SavedWindow before = window;
-        before.frame = *current;
-        before.display = ownerId(*current, displays, before.display);
-
-        const bool accepted = move(liveId, *destination);
-        const std::optional<Rect> after = readFrame(liveId);
-        if (!after) {
-            // it may have moved all the same; keep a way back
-            if (accepted)
-                result.originals.append(std::move(before));
-            continue;
-        }
-        // a window that did not budge needs no undo entry, but its record now holds the frame just read
-        if (*after != *current)
-            result.originals.append(before);
-        SavedWindow& moved = result.observed[index];
-        moved = std::move(before);
-        moved.display = ownerId(*after, displays, moved.display);
-        moved.frame = *after;
-        if (close(*after, *destination))
-            result.placedIDs.insert(saved.id);
+        moves.push_back(Move{saved.id, index, *current, *destination});
+        if (!together)
+            flush();
     }
+    // a stopped token moves nothing more
+    if (!moves.empty() && !(cancelled && cancelled()))
+        flush();
     return result;
+}
+
+} // namespace
+
+RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
+                          const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
+                          const ReadFrame& readFrame, const MoveWindows& moveAll) {
+    return place(layout, displays, live, undo, cancelled, readFrame, moveAll, true);
+}
+
+RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
+                          const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
+                          const ReadFrame& readFrame, const MoveWindow& move) {
+    const MoveWindows one = [&](const QList<std::pair<QUuid, Rect>>& moves) {
+        QList<bool> accepted;
+        for (const auto& [id, target] : moves)
+            accepted.append(move(id, target));
+        return accepted;
+    };
+    return place(layout, displays, live, undo, cancelled, readFrame, one, false);
 }
 
 } // namespace quillamore

@@ -89,6 +89,13 @@ inline const QString standardWindow = QStringLiteral("AXStandardWindow");
 
 } // namespace ax
 
+// A window and the frame it should take: its outer top-left corner and its size, in the y-down space the
+// position attribute uses.
+struct FrameRequest {
+    Element window;
+    Rect frame;
+};
+
 // Whether the program may read and move windows. `unknown` is a check that failed or timed out (a busy
 // server): it says nothing about access, so the last answer stands.
 enum class Trust : quint8 { trusted, untrusted, unknown };
@@ -112,6 +119,30 @@ public:
     virtual ax::Reply copyAttribute(const Element& element, const QString& attribute) = 0;
     virtual ax::Error setAttribute(const Element& element, const QString& attribute,
                                    const ax::Value& value) = 0;
+
+    // Moves and sizes several windows and returns once the window manager has dealt with them, or the
+    // wait for it ran out: one answer per request, in order. Position first so the size fits on the
+    // target display, then the position again for a window manager that kept the old one because the
+    // new size did not fit there. A platform that can ask for all the moves before waiting for any
+    // does so.
+    virtual QList<ax::Error> setFrames(const QList<FrameRequest>& requests) {
+        QList<ax::Error> answers;
+        answers.reserve(requests.size());
+        for (const FrameRequest& r : requests) {
+            const ax::Value point{ax::Point{r.frame.x, r.frame.y}};
+            const ax::Value size{ax::Size{r.frame.width, r.frame.height}};
+            const ax::Error errors[] = {setAttribute(r.window, ax::position, point),
+                                        setAttribute(r.window, ax::size, size),
+                                        setAttribute(r.window, ax::position, point)};
+            // any step that went through may have moved it
+            ax::Error answer = errors[0];
+            for (ax::Error e : errors)
+                if (e == ax::Error::success)
+                    answer = e;
+            answers.append(answer);
+        }
+        return answers;
+    }
 };
 
 } // namespace quillamore

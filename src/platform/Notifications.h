@@ -19,7 +19,9 @@ signals:
     void sessionDidBecomeActive();
     void screenIsLocked();
     void screenIsUnlocked();
-    void screenParametersChanged();
+    // `secondsAgo`: how long before this report the change began (a platform may gather a burst of
+    // events before it reports); the settle delay counts from then.
+    void screenParametersChanged(double secondsAgo = 0);
 };
 
 } // namespace quillamore

@@ -414,6 +414,29 @@ TEST(AutomationTiming, RestoreStartsWhenTheDisplaysHaveSettled) {
     EXPECT_FALSE(w.r.c().waiting());
 }
 
+// The platform gathers a burst of monitor and panel events before it reports them; the displays have
+// been settling since the first one.
+TEST(AutomationTiming, SettlingCountsFromWhenTheChangeBegan) {
+    World w;
+    w.r.started();
+    w.r.after(3);
+    w.place(draftHome, shellHome);
+    w.r.after(4);
+    w.r.plugLeftOnly();
+    emit w.r.notifications.screenParametersChanged(0.25);
+    w.r.after(2);
+    w.r.plugBoth();
+    emit w.r.notifications.screenParametersChanged(0.25);
+    w.place(draftShuffled, shellShuffled);
+    ASSERT_EQ(w.r.c().alarmDue(),
+              std::optional<Date>(w.r.clock.now().adding(Controller::settleDelay - 0.25)));
+
+    w.r.clock.advance(Controller::settleDelay - 0.25);
+    w.r.c().alarm();
+    w.r.settle();
+    EXPECT_EQ(w.live(), frames(draftHome, shellHome));
+}
+
 // A coarse timer's ticks come a little early or late; a sample still follows the last one by 4 seconds.
 TEST(AutomationTiming, SamplesEveryFourSecondsWhateverTheTicks) {
     World w;

@@ -234,6 +234,65 @@ TEST(ApplyLayout, CancelledBeforeTheThirdOfFive) {
     EXPECT_EQ(result.message(), "2 of 5 in place. Other windows were unavailable or resisted moving.");
 }
 
+// Asking for all moves at once changes when the window manager hears of them, not the outcome.
+TEST(ApplyLayout, MovesAskedForTogetherEndAsOneAtATime) {
+    const QList<Reaction> reactions = {Reaction::obey,   Reaction::stay,       Reaction::narrower,
+                                       Reaction::refuse, Reaction::unreadable, Reaction::refuseButMove};
+    Layout layout{Date{}, {primary}, {}};
+    QList<SavedWindow> live;
+    FakeDesk single;
+    FakeDesk together;
+    for (int id = 1; id <= int(reactions.size()); ++id) {
+        layout.windows.append(win(id, "P", {100.0 * id, 100, 300, 300}));
+        live.append(win(id, "P", {0, 500, 300, 300}));
+        for (FakeDesk* desk : {&single, &together}) {
+            desk->reactions.insert(uuid(id), reactions[id - 1]);
+            desk->frames.insert(uuid(id), live.last().frame);
+        }
+    }
+    // one window already in place is read, never moved
+    layout.windows.append(win(9, "P", {50, 50, 200, 200}));
+    live.append(win(9, "P", {50, 50, 200, 200}));
+    single.frames.insert(uuid(9), live.last().frame);
+    together.frames.insert(uuid(9), live.last().frame);
+
+    const RestoreResult one = single.apply(layout, {primary}, live);
+    QList<QList<QUuid>> batches;
+    const MoveWindow move = together.mover();
+    const RestoreResult all = applyLayout(
+        layout, {primary}, live, false, [] { return false; }, together.reader(),
+        [&](const QList<std::pair<QUuid, Rect>>& moves) {
+            batches.append(QList<QUuid>{});
+            QList<bool> accepted;
+            for (const auto& [id, target] : moves) {
+                batches.last().append(id);
+                accepted.append(move(id, target));
+            }
+            return accepted;
+        });
+
+    EXPECT_EQ(batches, (QList<QList<QUuid>>{single.moves}));
+    EXPECT_EQ(all.placedIDs, one.placedIDs);
+    EXPECT_EQ(all.observed, one.observed);
+    EXPECT_EQ(all.originals, one.originals);
+    EXPECT_EQ(all.message(), one.message());
+    EXPECT_EQ(single.moves.size(), reactions.size());
+
+    // stopped before the moves were asked for: none is
+    batches.clear();
+    FakeDesk stopped;
+    stopped.frames = single.frames;
+    int asked = 0;
+    applyLayout(
+        layout, {primary}, live, false, [&] { return ++asked > int(layout.windows.size()); },
+        stopped.reader(),
+        [&](const QList<std::pair<QUuid, Rect>>&) {
+            batches.append(QList<QUuid>{});
+            return QList<bool>{};
+        });
+    EXPECT_TRUE(batches.isEmpty());
+}
+
 TEST(ApplyLayout, UndoPairsByIdOnlyAndMovesEachWindowOnce) {
     FakeDesk desk;
     const Layout undoLayout{Date{},

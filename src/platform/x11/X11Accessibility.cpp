@@ -4,8 +4,10 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_set>
 
 namespace quillamore {
 
@@ -620,6 +622,194 @@ ax::Error X11Accessibility::moveWindow(ThreadState& s, const Element& window,
     // The window manager may still be applying the move; wait for its ConfigureNotify before reading back.
     awaitGeometry(s, xid, target, position.has_value(), x11::deadlineAfter(m_settleTimeout));
     return ax::Error::success;
+}
+
+QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests) {
+    QList<ax::Error> answers(requests.size(), ax::Error::success);
+    ThreadState& s = state();
+    if (!s.connection->isUp()) {
+        answers.fill(ax::Error::cannotComplete);
+        return answers;
+    }
+    x11::Connection& c = *s.connection;
+
+    std::vector<x11::WindowInfo> infos;
+    std::vector<qsizetype> requestOf; // the request each entry of `infos` answers
+    infos.reserve(size_t(requests.size()));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const FrameRequest& r = requests[i];
+        const Rect& f = r.frame;
+        const auto xid = static_cast<xcb_window_t>(r.window.key);
+        if (r.window.kind != Element::Kind::window || !std::isfinite(f.x) || !std::isfinite(f.y) ||
+            !std::isfinite(f.width) || !std::isfinite(f.height) || f.width < 1 || f.height < 1) {
+            answers[i] = ax::Error::illegalArgument;
+        } else if (!m_pool.registry().isCurrent(xid, r.window.lifetime)) {
+            answers[i] = ax::Error::invalidElement;
+        } else {
+            s.snapshot.erase(xid); // whatever we knew of its geometry is about to be wrong
+            infos.push_back(x11::WindowInfo::of(xid));
+            requestOf.push_back(i);
+        }
+    }
+    if (infos.empty())
+        return answers;
+
+    std::vector<x11::WindowInfo*> all;
+    for (x11::WindowInfo& info : infos)
+        all.push_back(&info);
+    const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, {}));
+    x11::fetchWindows(c, all, x11::Field::kind | x11::Field::geometry, deadline);
+    const auto primary = primaryRect(s, deadline);
+
+    std::vector<PendingMove> pending;
+    for (size_t k = 0; k < infos.size(); ++k) {
+        const x11::WindowInfo& info = infos[k];
+        ax::Error& answer = answers[requestOf[k]];
+        if (info.gone) {
+            m_pool.registry().destroyed(info.window);
+            answer = ax::Error::invalidElement;
+            continue;
+        }
+        if (!info.kindOk || !info.geometryOk || !primary) {
+            answer = ax::Error::cannotComplete;
+            continue;
+        }
+        const Rect& f = requests[requestOf[k]].frame;
+        const x11::PixelRect target{int(std::lround(f.x)) + primary->x, int(std::lround(f.y)) + primary->y,
+                                    int(std::lround(f.width)), int(std::lround(f.height))};
+        if (target == info.frame())
+            continue;
+        if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
+            info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
+            constexpr quint32 remove = 0;
+            sendToRoot(c, info.window, c.atom(Atom::_NET_WM_STATE),
+                       {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                        c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
+        }
+        watch(s, info.window);
+        sendMoveResize(c, info, target);
+        pending.push_back(PendingMove{info.window, target});
+    }
+    if (pending.empty())
+        return answers;
+    c.flush();
+    std::vector<xcb_window_t> sent;
+    for (const PendingMove& p : pending)
+        sent.push_back(p.window);
+
+    // The window manager applies the requests one after another; the wait grows with their number.
+    const auto wait = [&] { return x11::deadlineAfter(m_settleTimeout + 0.004 * double(pending.size())); };
+    awaitGeometries(s, pending, wait());
+    // A window manager that kept the old position because the new size did not fit there takes the
+    // position now that the size is right.
+    if (!pending.empty()) {
+        std::vector<x11::WindowInfo> again;
+        for (const PendingMove& p : pending)
+            again.push_back(x11::WindowInfo::of(p.window));
+        std::vector<x11::WindowInfo*> pointers;
+        for (x11::WindowInfo& info : again)
+            pointers.push_back(&info);
+        x11::fetchWindows(c, pointers, x11::Field::geometry, x11::deadlineAfter(timeoutFor(s, {})));
+        std::vector<PendingMove> retry;
+        for (size_t k = 0; k < again.size(); ++k) {
+            if (again[k].gone || !again[k].geometryOk || again[k].frame() == pending[k].target)
+                continue;
+            sendMoveResize(c, again[k], pending[k].target);
+            retry.push_back(PendingMove{pending[k].window, pending[k].target});
+        }
+        c.flush();
+        pending = std::move(retry);
+        if (!pending.empty())
+            awaitGeometries(s, pending, wait());
+    }
+
+    // Every moved window is read back next: one round trip for all of them, kept for those reads.
+    takeEvents(s);
+    std::vector<x11::WindowInfo> after;
+    after.reserve(sent.size());
+    for (xcb_window_t w : sent)
+        after.push_back(x11::WindowInfo::of(w));
+    std::vector<x11::WindowInfo*> pointers;
+    for (x11::WindowInfo& info : after)
+        pointers.push_back(&info);
+    x11::fetchWindows(c, pointers, x11::Field::geometry, x11::deadlineAfter(timeoutFor(s, {})));
+    const auto now = x11::Clock::now();
+    for (x11::WindowInfo& info : after) {
+        if (info.gone || !info.geometryOk)
+            continue;
+        Entry& entry = s.snapshot[info.window];
+        entry.info = std::move(info);
+        entry.fetched = now;
+        entry.propertiesCurrent = false; // only the geometry was read
+        entry.layout = s.layout;
+    }
+    return answers;
+}
+
+void X11Accessibility::sendMoveResize(x11::Connection& c, const x11::WindowInfo& info,
+                                      const x11::PixelRect& target) {
+    // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
+    // inside, so the frame extents and the client's own border come off.
+    const auto& e = info.extents;
+    constexpr quint32 northWest = 1;
+    constexpr quint32 fromPager = 2u << 12;
+    constexpr quint32 position = (1u << 8) | (1u << 9);
+    constexpr quint32 size = (1u << 10) | (1u << 11);
+    const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
+    const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
+    sendToRoot(c, info.window, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
+               {northWest | fromPager | position | size, quint32(target.x), quint32(target.y),
+                quint32(clientWidth), quint32(clientHeight)});
+}
+
+void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end) {
+    x11::Connection& c = *s.connection;
+    std::optional<x11::Clock::time_point> quietAt;
+    while (!pending.empty()) {
+        std::unordered_set<xcb_window_t> configured;
+        std::unordered_set<xcb_window_t> destroyed;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_CONFIGURE_NOTIFY)
+                configured.insert(reinterpret_cast<xcb_configure_notify_event_t*>(event)->window);
+            else if (type == XCB_DESTROY_NOTIFY)
+                destroyed.insert(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+            // Also the other windows' destructions and property changes, which the scans rely on.
+            handleEvent(s, event);
+            std::free(event);
+        }
+        std::erase_if(pending, [&](const PendingMove& p) { return destroyed.contains(p.window); });
+
+        std::vector<x11::WindowInfo> answered;
+        for (PendingMove& p : pending) {
+            if (configured.contains(p.window)) {
+                p.configured = true;
+                answered.push_back(x11::WindowInfo::of(p.window));
+            }
+        }
+        if (!answered.empty()) {
+            std::vector<x11::WindowInfo*> pointers;
+            for (x11::WindowInfo& info : answered)
+                pointers.push_back(&info);
+            x11::fetchWindows(c, pointers, x11::Field::geometry, end);
+            std::unordered_set<xcb_window_t> settled;
+            for (const x11::WindowInfo& info : answered) {
+                const auto p = std::find_if(pending.begin(), pending.end(),
+                                            [&](const PendingMove& m) { return m.window == info.window; });
+                if (info.gone || !info.geometryOk || info.frame() == p->target)
+                    settled.insert(info.window);
+            }
+            std::erase_if(pending, [&](const PendingMove& p) { return settled.contains(p.window); });
+            quietAt = x11::Clock::now() + settleQuiet;
+            continue; // the reads may have queued more events
+        }
+        // Once the window manager has answered every window and gone quiet, they stay where they are.
+        const bool allAnswered =
+            std::all_of(pending.begin(), pending.end(), [](const PendingMove& p) { return p.configured; });
+        const x11::Deadline wake = quietAt && allAnswered ? std::min(end, *quietAt) : end;
+        if (x11::Clock::now() >= wake || !c.waitReadable(wake))
+            return;
+    }
 }
 
 void X11Accessibility::awaitGeometry(ThreadState& s, xcb_window_t window, const x11::PixelRect& target,

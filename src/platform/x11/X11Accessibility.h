@@ -27,6 +27,8 @@ public:
     Element applicationElement(qint32 pid) override;
     ax::Reply copyAttribute(const Element& element, const QString& attribute) override;
     ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) override;
+    // Sends every move before waiting for the window manager, then waits for all of them at once.
+    QList<ax::Error> setFrames(const QList<FrameRequest>& requests) override;
 
     // With a running watcher, trust read on its thread is kept until the watcher sees the window manager
     // change.
@@ -94,6 +96,15 @@ private:
                          std::optional<ax::Size> size);
     void awaitGeometry(ThreadState& s, xcb_window_t window, const x11::PixelRect& target, bool position,
                        x11::Deadline end);
+    struct PendingMove {
+        xcb_window_t window = XCB_NONE;
+        x11::PixelRect target;
+        bool configured = false; // the window manager has answered at least once
+    };
+    // Waits until every window is at its target, or every one has been answered and the window manager
+    // has gone quiet, or `end`; leaves in `pending` the windows that are not at their targets.
+    static void sendMoveResize(x11::Connection& c, const x11::WindowInfo& info, const x11::PixelRect& target);
+    void awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end);
     Element windowElement(xcb_window_t window);
 
     x11::ConnectionPool& m_pool;

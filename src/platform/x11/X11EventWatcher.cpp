@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QSocketNotifier>
 
+#include <utility>
+
 namespace quillamore {
 
 X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens,
@@ -18,8 +20,11 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
     , m_registry(registry) {
     m_settle.setSingleShot(true);
     // Panels answer a monitor change by moving their struts a moment later; one report covers both.
-    m_settle.setInterval(m_settleInterval);
+    m_settle.setInterval(100);
     connect(&m_settle, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(1000);
+    connect(&m_retry, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
     m_dpmsTimer.setInterval(1000);
     connect(&m_dpmsTimer, &QTimer::timeout, this, &X11EventWatcher::pollDpms);
 
@@ -172,6 +177,9 @@ void X11EventWatcher::refreshClients() {
 
 void X11EventWatcher::screensMayHaveChanged() {
     ++m_screensGeneration;
+    if (!m_changeBegan)
+        m_changeBegan = std::chrono::steady_clock::now();
+    m_retry.stop();
     m_settle.start();
 }
 
@@ -215,14 +223,16 @@ void X11EventWatcher::compareScreens() {
     std::optional<QByteArray> signature = screenSignature();
     if (!signature) {
         // the server is busy: look again in a moment rather than miss the change
-        m_settle.start(1000);
+        m_retry.start();
         return;
     }
-    m_settle.setInterval(m_settleInterval);
+    const auto began = std::exchange(m_changeBegan, std::nullopt);
     if (*signature == m_signature)
         return;
     m_signature = std::move(*signature);
-    emit m_notifications.screenParametersChanged();
+    const std::chrono::duration<double> ago =
+        began ? std::chrono::steady_clock::now() - *began : std::chrono::duration<double>::zero();
+    emit m_notifications.screenParametersChanged(ago.count());
 }
 
 void X11EventWatcher::pollDpms() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -38,10 +39,7 @@ public:
     // Handles the events the server has sent so far, without waiting.
     void takeEvents() { readEvents(); }
     // How long events are gathered before the screens are compared.
-    void setSettleInterval(int milliseconds) {
-        m_settleInterval = milliseconds;
-        m_settle.setInterval(milliseconds);
-    }
+    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
 
 private:
     void readEvents();
@@ -61,7 +59,9 @@ private:
     x11::WindowRegistry* m_registry;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_settle;
-    int m_settleInterval = 100;
+    QTimer m_retry; // after a read the server did not answer
+    // When the first event not yet compared came: the change the report is about began then.
+    std::optional<std::chrono::steady_clock::time_point> m_changeBegan;
     QTimer m_dpmsTimer;
     QByteArray m_signature;
     std::optional<bool> m_screensOn;
