@@ -1,9 +1,11 @@
 #include "menu/SettingsWindowHost.h"
 
 #include "controller/Controller.h"
+#include "settings/SettingsView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace quillamore {
 
@@ -12,11 +14,15 @@ SettingsWindowHost::SettingsWindowHost(Controller& controller)
 
 namespace {
 
-// The window around the settings' content.
-QWidget* buildWindow(Controller&) {
+// The window around the settings' content, which has one size only.
+QWidget* buildWindow(Controller& controller) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                             Qt::WindowMinimizeButtonHint);
-    window->setFixedSize(640, 460);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SettingsView(controller, window));
+    window->setFixedSize(SettingsView::fixedWidth, SettingsView::fixedHeight);
     return window;
 }
 

@@ -1,0 +1,72 @@
+#include "settings/Switch.h"
+
+#include "menu/Colors.h"
+#include "menu/MenuControls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillamore {
+
+Switch::Switch(const QString& accessibleName, QWidget* parent)
+    : QCheckBox(parent) {
+    setAccessibleName(accessibleName);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Switch::sizeHint() const {
+    // as tall as a line of the desktop's text, so it grows with the font
+    const int height = std::max(16, int(std::lround(fontMetrics().height() * 1.15)));
+    return {int(std::lround(height * 1.8)), height};
+}
+
+bool Switch::hitButton(const QPoint& position) const {
+    return rect().contains(position);
+}
+
+void Switch::keyPressEvent(QKeyEvent* event) {
+    // Return switches too, like the program's other buttons
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+        click();
+        return;
+    }
+    QCheckBox::keyPressEvent(event);
+}
+
+void Switch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.44);
+    const QSize size = sizeHint();
+    const QRectF track(0.5, (height() - size.height()) / 2.0 + 0.5, size.width() - 1.0, size.height() - 1.0);
+    const double radius = track.height() / 2;
+    const QPalette& colours = palette();
+    const QColor off = look::mix(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.28);
+    QColor fill = isChecked() ? pine() : off;
+    if (isDown())
+        fill = fill.darker(112);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, radius, radius);
+
+    const double inset = 2;
+    const double knob = track.height() - 2 * inset;
+    const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
+    painter.setBrush(isDark(colours) ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
+    painter.setPen(QPen(withAlpha(Qt::black, 0.18), 0.8));
+    painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
+
+    // a ring only when the keyboard brought the focus here
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
+    }
+}
+
+} // namespace quillamore

@@ -1,0 +1,767 @@
+#include "settings/SettingsView.h"
+
+#include "controller/ControllerRig.h"
+#include "controller/DisplayOverlays.h"
+#include "menu/Colors.h"
+#include "menu/DisplayMap.h"
+#include "menu/MenuControls.h"
+#include "menu/SettingsWindowHost.h"
+#include "settings/DisplayNameRow.h"
+#include "settings/LayoutManager.h"
+#include "settings/Switch.h"
+#include "support/WidgetsEnvironment.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+
+#include <cstdlib>
+#include <memory>
+
+namespace quillamore {
+namespace {
+
+using namespace rig;
+
+const QString fourthId = QStringLiteral("D0000000-0000-5000-8000-00000000000D");
+
+class FakeOverlays final : public DisplayOverlays {
+public:
+    void show(const QList<Display>& displays, const QMap<QString, QString>&) override {
+        shown.append(displays);
+    }
+    void dismiss() override {}
+    QList<QList<Display>> shown;
+};
+
+// A login item the desktop wants the user to approve first.
+class WaitingLoginItem final : public LoginItem {
+public:
+    Status status() override { return Status::requiresApproval; }
+    std::optional<QString> registerItem() override { return std::nullopt; }
+    std::optional<QString> unregisterItem() override { return std::nullopt; }
+};
+
+void press(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+// What the user types: the field gets the keyboard, its text is replaced.
+void type(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    field->insert(text);
+}
+
+Display display(const QString& id, const QString& name, const Rect& frame) {
+    return Display{id, name, frame, frame, false};
+}
+
+// Saved setups that are not the connected one (the rig connects Left and Right side by side).
+const QList<Display> laptopDisplays = {display(leftId, QStringLiteral("Left"), {0, 0, 1920, 1080})};
+const QList<Display> studioDisplays = {
+    display(thirdId, QStringLiteral("Studio left"), {0, 0, 2560, 1440}),
+    display(fourthId, QStringLiteral("Studio right"), {2560, 0, 2560, 1440})};
+
+// The settings window's content over a controller on fake services.
+class SettingsViewTest : public ::testing::Test {
+protected:
+    ~SettingsViewTest() override {
+        view.reset();
+        if (r.controller)
+            r.controller->setOverlays(nullptr);
+    }
+
+    Profile setup(const QList<Display>& displays, const QString& name, int windows = 0,
+                  const QStringList& pins = {}) {
+        Layout layout{r.clock.now(), displays, {}};
+        for (int i = 0; i < windows; ++i)
+            layout.windows.append(savedWindow(QStringLiteral("editor"), QStringLiteral("Draft %1").arg(i),
+                                              displays.first().id, Rect{100.0 + i * 10, 100, 800, 600}));
+        Profile profile{name, layout, {}};
+        for (const QString& pin : pins)
+            profile.pins.append(PinnedLayout{QUuid::createUuid(), pin, layout});
+        return profile;
+    }
+    void save(const QList<Profile>& setups) {
+        Profiles profiles;
+        for (const Profile& profile : setups)
+            profiles.insert(profile.id(), profile);
+        r.writeProfiles(profiles);
+    }
+    void start() {
+        r.started();
+        r.c().setOverlays(&overlays);
+    }
+
+    SettingsView& open() {
+        view = std::make_unique<SettingsView>(r.c());
+        view->show();
+        view->activateWindow();
+        process();
+        return *view;
+    }
+    void settle() {
+        r.settle();
+        process();
+    }
+    static void process() {
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+    }
+
+    template <class T = QWidget> T* find(const QString& name) const {
+        T* found = view->findChild<T*>(name);
+        EXPECT_TRUE(found) << name.toStdString();
+        return found;
+    }
+    bool shown(const QString& name) const {
+        const QWidget* widget = view->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(view.get());
+    }
+    QString text(const QString& name) const { return find<QLabel>(name)->text(); }
+    QAbstractButton* button(const QString& name) const { return find<QAbstractButton>(name); }
+    QComboBox* picker() const { return find<QComboBox>(QStringLiteral("setupPicker")); }
+    QStringList pickerTexts() const {
+        QStringList texts;
+        for (int i = 0; i < picker()->count(); ++i)
+            texts.append(picker()->itemText(i));
+        return texts;
+    }
+    QList<DisplayNameRow*> rows() const {
+        QList<DisplayNameRow*> found;
+        for (int n = 1;
+             auto* row = view->findChild<DisplayNameRow*>(QStringLiteral("displayNameRow%1").arg(n)); ++n)
+            found.append(row);
+        return found;
+    }
+    QStringList captions() const {
+        QStringList found;
+        for (DisplayNameRow* row : rows())
+            found.append(row->findChild<QLabel*>(QStringLiteral("displayCaption"))->text());
+        return found;
+    }
+    QStringList placeholders() const {
+        QStringList found;
+        for (DisplayNameRow* row : rows())
+            found.append(row->field()->placeholderText());
+        return found;
+    }
+    const DisplayMap* map() const { return view->findChild<DisplayMap*>(); }
+    LayoutManager* manager() const {
+        for (LayoutManager* manager : view->findChildren<LayoutManager*>())
+            if (manager->isVisibleTo(view.get()))
+                return manager;
+        return nullptr;
+    }
+    QLineEdit* nameField() const { return find<QLineEdit>(QStringLiteral("setupName")); }
+
+    Rig r;
+    FakeOverlays overlays;
+    std::unique_ptr<SettingsView> view;
+};
+
+// ---- without any saved setup
+
+struct FirstLayoutCase {
+    const char* name;
+    bool trusted;
+    const char* offered;
+    const char* hidden;
+};
+
+void PrintTo(const FirstLayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsFirstLayout : public SettingsViewTest, public ::testing::WithParamInterface<FirstLayoutCase> {};
+
+TEST_P(SettingsFirstLayout, ShowsTheConnectedDisplaysAndOffersTheFirstLayout) {
+    const FirstLayoutCase& c = GetParam();
+    r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+    r.accessibility.setTrusted(c.trusted);
+    start();
+    open();
+
+    EXPECT_EQ(text(QStringLiteral("paneTitle")), QStringLiteral("Display setups"));
+    EXPECT_FALSE(shown(QStringLiteral("setupPicker")));
+    EXPECT_EQ(map()->displays(), r.displays());
+    EXPECT_TRUE(map()->windows().isEmpty());
+    EXPECT_EQ(placeholders(), (QStringList{QStringLiteral("Left"), QStringLiteral("Right")}));
+    for (const char* none : {"setupName", "rename", "savedLine", "manageLayouts", c.hidden})
+        EXPECT_FALSE(shown(QLatin1String(none))) << none;
+    ASSERT_TRUE(shown(QLatin1String(c.offered)));
+    EXPECT_TRUE(button(QStringLiteral("identify"))->isEnabled());
+
+    button(QLatin1String(c.offered))->click();
+    if (!c.trusted) {
+        EXPECT_EQ(r.accessibility.trustRequests(), 1);
+        return;
+    }
+    EXPECT_FALSE(button(QStringLiteral("saveFirstLayout"))->isEnabled()) << "while the capture runs";
+    settle();
+    ASSERT_TRUE(r.c().current());
+    // the first layout makes the connected setup a saved one
+    EXPECT_FALSE(shown(QStringLiteral("saveFirstLayout")));
+    EXPECT_TRUE(shown(QStringLiteral("setupName")));
+    EXPECT_TRUE(text(QStringLiteral("savedLine")).startsWith(QStringLiteral("1 saved window · ")))
+        << text(QStringLiteral("savedLine")).toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("setupPicker")));
+    EXPECT_EQ(pickerTexts(), QStringList{QStringLiteral("2-display setup · Connected")});
+    EXPECT_EQ(map()->windows().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, SettingsFirstLayout,
+                         ::testing::Values(FirstLayoutCase{"trusted", true, "saveFirstLayout", "allowAccess"},
+                                           FirstLayoutCase{"untrusted", false, "allowAccess",
+                                                           "saveFirstLayout"}));
+
+// ---- choosing a setup
+
+TEST_F(SettingsViewTest, WithOnlyOtherSetupsSavedTheConnectedOneComesFirstAndIsChosen) {
+    save({setup(laptopDisplays, QStringLiteral("Laptop")),
+          setup(studioDisplays, QStringLiteral("Studio"), 2)});
+    start();
+    open();
+
+    ASSERT_TRUE(shown(QStringLiteral("setupPicker")));
+    EXPECT_EQ(pickerTexts(), (QStringList{QStringLiteral("2-display setup · Connected"),
+                                          QStringLiteral("Laptop"), QStringLiteral("Studio")}));
+    EXPECT_EQ(picker()->currentIndex(), 0);
+    EXPECT_EQ(view->selectedID(), r.key());
+    EXPECT_FALSE(shown(QStringLiteral("setupName"))) << "the connected setup is not saved";
+    button(QStringLiteral("identify"))->click();
+    ASSERT_EQ(overlays.shown.size(), 1);
+    EXPECT_EQ(overlays.shown.front(), r.displays());
+
+    // a setup that is not connected, chosen with the keyboard: its saved displays and windows
+    picker()->setFocus(Qt::TabFocusReason);
+    press(picker(), Qt::Key_Down);
+    press(picker(), Qt::Key_Down);
+    process();
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("Studio"));
+    EXPECT_EQ(view->selectedID(), Display::key(studioDisplays));
+    EXPECT_EQ(map()->displays(), studioDisplays);
+    EXPECT_EQ(map()->windows().size(), 2);
+    EXPECT_EQ(placeholders(), (QStringList{QStringLiteral("Studio left"), QStringLiteral("Studio right")}));
+    EXPECT_EQ(nameField()->text(), QStringLiteral("Studio"));
+    EXPECT_FALSE(button(QStringLiteral("identify"))->isEnabled()) << "its displays are not connected";
+    button(QStringLiteral("identify"))->click();
+    EXPECT_EQ(overlays.shown.size(), 1);
+
+    // its displays can still be named
+    type(rows().at(1)->field(), QStringLiteral("Easel"));
+    rows().at(1)->saveButton()->click();
+    EXPECT_EQ(r.c().displayNames().value(fourthId), QStringLiteral("Easel"));
+
+    // the layout manager is for the chosen setup, and a new one for each setup chosen
+    r.c().setSettingsPane(Pane::layouts);
+    process();
+    EXPECT_EQ(text(QStringLiteral("paneTitle")), QStringLiteral("Layouts"));
+    EXPECT_TRUE(shown(QStringLiteral("setupPicker")));
+    QPointer<LayoutManager> studio = manager();
+    ASSERT_TRUE(studio);
+    EXPECT_EQ(studio->setup(), Display::key(studioDisplays));
+    r.c().setAutomatic(false);
+    process();
+    EXPECT_EQ(manager(), studio.data()) << "kept while the same setup is shown";
+    picker()->setFocus(Qt::TabFocusReason);
+    press(picker(), Qt::Key_Up);
+    process();
+    ASSERT_TRUE(manager());
+    EXPECT_EQ(manager()->setup(), Display::key(laptopDisplays));
+    EXPECT_TRUE(studio.isNull()) << "the old manager is gone";
+
+    r.c().setSettingsPane(Pane::general);
+    process();
+    EXPECT_FALSE(shown(QStringLiteral("setupPicker")));
+    EXPECT_EQ(manager(), nullptr);
+}
+
+TEST_F(SettingsViewTest, ASetupThatIsNotSavedShowsTheConnectedOneOnEveryPane) {
+    save({setup(r.displays(), QStringLiteral("Desk"), 1, {QStringLiteral("Work")}),
+          setup(laptopDisplays, QStringLiteral("Laptop"))});
+    start();
+    open();
+    view->selectSetup(Display::key(laptopDisplays));
+    EXPECT_EQ(map()->displays(), laptopDisplays);
+
+    // gone from the saved setups (or never there): the connected setup, wherever one looks
+    view->selectSetup(QStringLiteral("E0000000-0000-5000-8000-00000000000E"));
+    for (const Pane pane : settings::allPanes) {
+        r.c().setSettingsPane(pane);
+        process();
+        SCOPED_TRACE(text(QStringLiteral("paneTitle")).toStdString());
+        EXPECT_EQ(view->selectedID(), r.key());
+        if (pane == Pane::general)
+            continue;
+        EXPECT_EQ(picker()->currentText(), QStringLiteral("Desk · Connected"));
+        if (pane == Pane::layouts) {
+            ASSERT_TRUE(manager());
+            EXPECT_EQ(manager()->setup(), r.key());
+        }
+    }
+    r.c().setSettingsPane(Pane::setups);
+    process();
+    EXPECT_EQ(map()->displays(), r.displays());
+    EXPECT_EQ(nameField()->text(), QStringLiteral("Desk"));
+    ASSERT_TRUE(shown(QStringLiteral("manageLayouts")));
+    button(QStringLiteral("manageLayouts"))->click();
+    EXPECT_EQ(r.c().settingsPane(), Pane::layouts);
+}
+
+// ---- names
+
+TEST_F(SettingsViewTest, RenameStoresTheNameAsItIsKeptAndTheFieldShowsIt) {
+    save({setup(r.displays(), QStringLiteral("Desk"), 1), setup(laptopDisplays, QStringLiteral("Laptop"))});
+    start();
+    open();
+
+    auto* rename = button(QStringLiteral("rename"));
+    EXPECT_EQ(nameField()->text(), QStringLiteral("Desk"));
+    EXPECT_FALSE(rename->isEnabled());
+    type(nameField(), QStringLiteral("Desk "));
+    EXPECT_TRUE(rename->isEnabled()) << "not the stored text exactly";
+
+    // typing survives other changes of the controller, and keeps the keyboard
+    type(nameField(), QStringLiteral("  Home  "));
+    r.c().setAutomatic(false);
+    process();
+    EXPECT_EQ(nameField()->text(), QStringLiteral("  Home  "));
+    EXPECT_EQ(QApplication::focusWidget(), nameField());
+
+    press(nameField(), Qt::Key_Return);
+    EXPECT_EQ(r.c().current()->name, QStringLiteral("Home"));
+    EXPECT_EQ(nameField()->text(), QStringLiteral("Home"));
+    EXPECT_FALSE(rename->isEnabled());
+    EXPECT_EQ(picker()->itemText(0), QStringLiteral("Home · Connected"));
+
+    const QString tooLong(70, QLatin1Char('x'));
+    type(nameField(), tooLong);
+    rename->click();
+    EXPECT_EQ(nameField()->text(), tooLong.left(60));
+    EXPECT_FALSE(rename->isEnabled());
+
+    // another setup chosen: its own name, whatever was typed
+    type(nameField(), QStringLiteral("Unsaved"));
+    view->selectSetup(Display::key(laptopDisplays));
+    EXPECT_EQ(nameField()->text(), QStringLiteral("Laptop"));
+    view->selectSetup(r.key());
+    EXPECT_EQ(nameField()->text(), tooLong.left(60));
+
+    // emptied: the setup goes by its displays again
+    type(nameField(), QString());
+    rename->click();
+    EXPECT_EQ(r.c().current()->name, QString());
+    EXPECT_EQ(picker()->itemText(0), QStringLiteral("2-display setup · Connected"));
+}
+
+TEST_F(SettingsViewTest, DisplayNamesAreSavedTrimmedAndFollowNamesStoredElsewhere) {
+    start();
+    open();
+    ASSERT_EQ(rows().size(), 2);
+    DisplayNameRow* first = rows().at(0);
+    DisplayNameRow* second = rows().at(1);
+    EXPECT_EQ(first->field()->accessibleName(), QStringLiteral("Name for display 1"));
+    EXPECT_FALSE(first->saveButton()->isEnabled());
+
+    type(first->field(), QStringLiteral("  Main  "));
+    EXPECT_TRUE(first->saveButton()->isEnabled());
+    first->saveButton()->click();
+    EXPECT_EQ(r.c().displayNames().value(leftId), QStringLiteral("Main"));
+    EXPECT_EQ(first->field()->text(), QStringLiteral("Main"));
+    EXPECT_FALSE(first->saveButton()->isEnabled());
+    EXPECT_EQ(map()->findChild<QWidget*>(QStringLiteral("displayBadge1"))->accessibleName(),
+              QStringLiteral("Display 1, Main"));
+
+    // typed, the same name again: nothing changes in the controller, the field still shows what is kept
+    type(first->field(), QStringLiteral("Main   "));
+    press(first->field(), Qt::Key_Return);
+    EXPECT_EQ(first->field()->text(), QStringLiteral("Main"));
+    EXPECT_FALSE(first->saveButton()->isEnabled());
+
+    // a draft in one row stays while the other row's name is stored from elsewhere
+    type(second->field(), QStringLiteral("Typing"));
+    r.c().renameDisplay(leftId, QStringLiteral("Desk left"));
+    process();
+    EXPECT_EQ(rows().at(0), first) << "rows are kept while the displays are the same";
+    EXPECT_EQ(first->field()->text(), QStringLiteral("Desk left"));
+    EXPECT_EQ(second->field()->text(), QStringLiteral("Typing"));
+    EXPECT_EQ(QApplication::focusWidget(), second->field());
+
+    // emptied: the platform's name again
+    type(first->field(), QString());
+    first->saveButton()->click();
+    EXPECT_FALSE(r.c().displayNames().contains(leftId));
+    EXPECT_EQ(first->field()->placeholderText(), QStringLiteral("Left"));
+
+    // another display plugged in: new rows, in desk order
+    r.plugThird();
+    r.after(1);
+    process();
+    EXPECT_EQ(placeholders(),
+              (QStringList{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Third")}));
+}
+
+TEST_F(SettingsViewTest, TwoEqualDisplaysSideBySideAreNumberedFromTheLeft) {
+    // the right one is the primary and listed first, and its id sorts first
+    r.screens.clear();
+    r.screens.addScreen(1, leftId, QStringLiteral("DELL U2720Q right"), Rect{0, 0, 2560, 1440},
+                        Rect{0, 0, 2560, 1440});
+    r.screens.addScreen(2, thirdId, QStringLiteral("DELL U2720Q left"), Rect{-2560, 0, 2560, 1440},
+                        Rect{-2560, 0, 2560, 1440});
+    start();
+    open();
+
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows().at(0)->display().id, thirdId);
+    EXPECT_EQ(rows().at(1)->display().id, leftId);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("DELL U2720Q left · 2560 × 1440"),
+                                       QStringLiteral("DELL U2720Q right · 2560 × 1440")}));
+    EXPECT_EQ(rows().at(1)->field()->accessibleName(), QStringLiteral("Name for display 2"));
+}
+
+// ---- general
+
+TEST_F(SettingsViewTest, SwitchesShowTheControllerAndAFailedLoginItemStaysOff) {
+    start();
+    r.c().setSettingsPane(Pane::general);
+    open();
+    auto* automatic = find<Switch>(QStringLiteral("automatic"));
+    auto* login = find<Switch>(QStringLiteral("openAtLogin"));
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(shown(QStringLiteral("approveLoginItems")));
+    EXPECT_FALSE(shown(QStringLiteral("message")));
+
+    r.loginItem.failWith(QStringLiteral("the autostart folder cannot be written"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        login->click();
+        EXPECT_FALSE(login->isChecked()) << "attempt " << attempt;
+        EXPECT_TRUE(shown(QStringLiteral("message")));
+        EXPECT_EQ(text(QStringLiteral("message")),
+                  QStringLiteral("Login item: the autostart folder cannot be written"));
+    }
+    r.loginItem.failWith(std::nullopt);
+    login->setFocus(Qt::TabFocusReason);
+    press(login, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(login->isChecked());
+    EXPECT_EQ(r.loginItem.status(), LoginItem::Status::enabled);
+
+    automatic->click();
+    EXPECT_FALSE(r.c().automatic());
+    EXPECT_FALSE(automatic->isChecked());
+    EXPECT_EQ(text(QStringLiteral("message")), QStringLiteral("Automatic capture and restore paused."));
+    r.c().setAutomatic(true);
+    process();
+    EXPECT_TRUE(automatic->isChecked());
+}
+
+TEST_F(SettingsViewTest, ALoginItemWaitingForApprovalIsOnAndOffersApproval) {
+    WaitingLoginItem waiting;
+    Services services = r.services();
+    services.loginItem = &waiting;
+    r.controller = std::make_unique<Controller>(services, ProfileStore(r.storePath));
+    r.controller->start();
+    r.settle();
+    r.c().setSettingsPane(Pane::general);
+    open();
+    EXPECT_TRUE(find<Switch>(QStringLiteral("openAtLogin"))->isChecked());
+    EXPECT_TRUE(shown(QStringLiteral("approveLoginItems")));
+    // before the login item goes
+    view.reset();
+    r.controller.reset();
+}
+
+TEST_F(SettingsViewTest, AccessibilityRowAndPrivacyNote) {
+    r.accessibility.setTrusted(false);
+    start();
+    r.c().setSettingsPane(Pane::general);
+    open();
+    EXPECT_FALSE(shown(QStringLiteral("accessAllowed")));
+    ASSERT_TRUE(shown(QStringLiteral("allow")));
+    button(QStringLiteral("allow"))->click();
+    EXPECT_EQ(r.accessibility.trustRequests(), 1);
+    EXPECT_EQ(text(QStringLiteral("privacyNote")),
+              QStringLiteral("Layouts and window titles are stored locally in your user account."));
+
+    r.accessibility.setTrusted(true);
+    r.c().tick();
+    process();
+    EXPECT_TRUE(shown(QStringLiteral("accessAllowed")));
+    EXPECT_FALSE(shown(QStringLiteral("allow")));
+}
+
+TEST(SettingsSwitch, DrawnInThePalettesColoursOnLightAndDark) {
+    struct Case {
+        const char* name;
+        QColor window, text;
+    };
+    const Case cases[] = {
+        {"light", QColor(0xef, 0xef, 0xef), QColor(0x20, 0x20, 0x20)},
+        {"dark", QColor(0x2b, 0x2b, 0x2b), QColor(0xee, 0xee, 0xee)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Switch toggle(QStringLiteral("Test"));
+        QPalette palette = toggle.palette();
+        palette.setColor(QPalette::Window, c.window);
+        palette.setColor(QPalette::WindowText, c.text);
+        toggle.setPalette(palette);
+        toggle.resize(toggle.sizeHint());
+        const QPoint left(toggle.width() / 4, toggle.height() / 2);
+        const QPoint right(toggle.width() * 3 / 4, toggle.height() / 2);
+
+        // off: the knob on the left, a track that stands out from the window
+        QImage image = toggle.grab().toImage();
+        const QColor track = image.pixelColor(right);
+        EXPECT_GE(std::abs(track.lightness() - c.window.lightness()), 25) << track.name().toStdString();
+        EXPECT_GT(image.pixelColor(left).lightness(), track.lightness()) << "the knob";
+
+        // on: the program's green, the knob on the right
+        toggle.setChecked(true);
+        image = toggle.grab().toImage();
+        EXPECT_EQ(image.pixelColor(left).rgb(), pine().rgb());
+        EXPECT_GT(image.pixelColor(right).lightness(), 200) << "the knob";
+    }
+}
+
+// ---- every pane
+
+TEST_F(SettingsViewTest, TheSidebarShowsAndSetsThePane) {
+    start();
+    open();
+    const QStringList names = {QStringLiteral("Display setups"), QStringLiteral("Layouts"),
+                               QStringLiteral("General")};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        auto* paneButton = button(QStringLiteral("paneButton%1").arg(n));
+        EXPECT_EQ(paneButton->accessibleName(), names[n - 1]);
+        paneButton->click();
+        EXPECT_EQ(int(r.c().settingsPane()), n - 1);
+        EXPECT_EQ(text(QStringLiteral("paneTitle")), names[n - 1]);
+        for (int other = 1; other <= 3; ++other)
+            EXPECT_EQ(button(QStringLiteral("paneButton%1").arg(other))->isChecked(), other == n);
+        // a second click leaves it chosen
+        paneButton->click();
+        EXPECT_TRUE(paneButton->isChecked());
+    }
+    // set from elsewhere, as the menu does
+    r.c().setSettingsPane(Pane::setups);
+    process();
+    EXPECT_EQ(text(QStringLiteral("paneTitle")), QStringLiteral("Display setups"));
+    EXPECT_TRUE(button(QStringLiteral("paneButton1"))->isChecked());
+    EXPECT_EQ(view->findChild<StatusPill*>()->text(), r.c().status());
+}
+
+TEST_F(SettingsViewTest, AStorageProblemShowsOnEveryPane) {
+    QDir().mkpath(QFileInfo(r.storePath).path());
+    QFile file(r.storePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    start();
+    ASSERT_TRUE(r.c().storeError());
+    open();
+    for (const Pane pane : settings::allPanes) {
+        r.c().setSettingsPane(pane);
+        process();
+        SCOPED_TRACE(text(QStringLiteral("paneTitle")).toStdString());
+        EXPECT_TRUE(shown(QStringLiteral("storeError")));
+        EXPECT_EQ(text(QStringLiteral("storeError")), *r.c().storeError());
+    }
+    EXPECT_FALSE(view->findChild<StatusPill*>()->good());
+}
+
+// The controls of the pane shown, each with a name for assistive technology, reached by Tab from the first
+// pane button in the order given.
+void expectNamedAndReached(QWidget* view, const QStringList& order) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : view->findChildren<QWidget*>())
+        if (widget->isVisibleTo(view) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+            controls.append(widget);
+    for (QWidget* control : controls) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(accessible);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
+    }
+
+    auto* first = view->findChild<QWidget*>(QStringLiteral("paneButton1"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (reached.contains(focused))
+            break;
+        reached.insert(focused);
+        visited.append(focused->objectName());
+        press(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, QSet<QWidget*>(controls.begin(), controls.end()))
+        << visited.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(visited, order);
+}
+
+TEST_F(SettingsViewTest, EveryControlIsNamedAndReachedWithTheKeyboard) {
+    save({setup(r.displays(), QStringLiteral("Desk"), 1, {QStringLiteral("Work")}),
+          setup(laptopDisplays, QStringLiteral("Laptop"))});
+    start();
+    open();
+    const QStringList sidebar = {QStringLiteral("paneButton1"), QStringLiteral("paneButton2"),
+                                 QStringLiteral("paneButton3")};
+    {
+        SCOPED_TRACE("display setups");
+        // a name typed, so every button of the rows is on
+        type(rows().at(0)->field(), QStringLiteral("Main"));
+        type(rows().at(1)->field(), QStringLiteral("Side"));
+        type(nameField(), QStringLiteral("Home"));
+        expectNamedAndReached(
+            view.get(),
+            sidebar + QStringList{QStringLiteral("setupPicker"), QStringLiteral("setupName"),
+                                  QStringLiteral("rename"), QStringLiteral("identify"),
+                                  QStringLiteral("displayName"), QStringLiteral("saveDisplayName"),
+                                  QStringLiteral("displayName"), QStringLiteral("saveDisplayName"),
+                                  QStringLiteral("manageLayouts")});
+    }
+    {
+        SCOPED_TRACE("general");
+        r.c().setSettingsPane(Pane::general);
+        process();
+        expectNamedAndReached(
+            view.get(), sidebar + QStringList{QStringLiteral("automatic"), QStringLiteral("openAtLogin")});
+    }
+    r.accessibility.setTrusted(false);
+    r.c().tick();
+    process();
+    {
+        SCOPED_TRACE("general without access");
+        expectNamedAndReached(view.get(),
+                              sidebar + QStringList{QStringLiteral("automatic"),
+                                                    QStringLiteral("openAtLogin"), QStringLiteral("allow")});
+    }
+}
+
+// ---- a larger font
+
+// Whether the widget's whole text has room where it is.
+void expectFits(QWidget* root) {
+    const QWidget* manager = root->findChild<LayoutManager*>();
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        // the layout manager answers for its own texts
+        if (!widget->isVisibleTo(root) || widget->size().isEmpty() ||
+            (manager && manager->isAncestorOf(widget)))
+            continue;
+        const std::string name = widget->objectName().isEmpty() ? widget->metaObject()->className()
+                                                                : widget->objectName().toStdString();
+        const QSize size = widget->size();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(name + ": " + label->text().toStdString());
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(size.width()), size.height());
+            } else {
+                EXPECT_LE(label->sizeHint().width(), size.width());
+                EXPECT_LE(label->sizeHint().height(), size.height());
+            }
+        } else if (qobject_cast<MenuButton*>(widget) || qobject_cast<Switch*>(widget) ||
+                   qobject_cast<StatusPill*>(widget)) {
+            SCOPED_TRACE(name);
+            if (widget->hasHeightForWidth()) {
+                EXPECT_LE(widget->heightForWidth(size.width()), size.height());
+            } else {
+                EXPECT_LE(widget->sizeHint().width(), size.width());
+                EXPECT_LE(widget->sizeHint().height(), size.height());
+            }
+        } else {
+            continue;
+        }
+        // and nothing reaches past the sidebar or the detail area
+        const QWidget* area = root->findChild<QWidget*>(QStringLiteral("sidebar"));
+        if (!area->isAncestorOf(widget))
+            area = root->findChild<QScrollArea*>(QStringLiteral("detail"))->viewport();
+        const QRect placed(widget->mapTo(area, QPoint(0, 0)), size);
+        EXPECT_GE(placed.left(), 0) << name;
+        EXPECT_LE(placed.right(), area->width() - 1) << name;
+    }
+}
+
+class LargerFont : public SettingsViewTest {
+protected:
+    LargerFont()
+        : m_font(QApplication::font()) {
+        QFont larger = m_font;
+        if (m_font.pointSizeF() > 0)
+            larger.setPointSizeF(m_font.pointSizeF() * 1.25);
+        else
+            larger.setPixelSize(qRound(m_font.pixelSize() * 1.25));
+        QApplication::setFont(larger);
+    }
+    ~LargerFont() override {
+        view.reset();
+        QApplication::setFont(m_font);
+    }
+
+private:
+    QFont m_font;
+};
+
+TEST_F(LargerFont, NoTextIsCutOnAnyPane) {
+    r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+    save({setup(r.displays(), QStringLiteral("Desk"), 3, {QStringLiteral("Work")}),
+          setup(laptopDisplays, QStringLiteral("Laptop"))});
+    start();
+    r.c().setAutomatic(false); // a message for the general pane
+    open();
+    for (const Pane pane : settings::allPanes) {
+        r.c().setSettingsPane(pane);
+        process();
+        SCOPED_TRACE(text(QStringLiteral("paneTitle")).toStdString());
+        expectFits(view.get());
+    }
+
+    // without access, three displays and none of them saved: the longest button, the most rows
+    r.accessibility.setTrusted(false);
+    r.plugThird();
+    r.after(1);
+    r.c().setSettingsPane(Pane::setups);
+    view->selectSetup(r.key());
+    process();
+    ASSERT_TRUE(shown(QStringLiteral("allowAccess")));
+    EXPECT_EQ(rows().size(), 3);
+    expectFits(view.get());
+}
+
+TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAtItsOneSize) {
+    start();
+    r.c().setSettingsPane(Pane::general);
+    SettingsWindowHost host(r.c());
+    host.open();
+    process();
+    QWidget* window = host.window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->size(), QSize(655, 478));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "it cannot be resized";
+    auto* content = window->findChild<SettingsView*>();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 655, 478));
+    EXPECT_EQ(content->findChild<QLabel*>(QStringLiteral("paneTitle"))->text(), QStringLiteral("General"));
+}
+
+} // namespace
+} // namespace quillamore
