@@ -53,6 +53,8 @@ AppShell::AppShell(Controller& controller, Screens& screens, Defaults& defaults,
             iconClicked();
     });
 
+    connect(&m_controller, &Controller::accessHelpNeeded, this, &AppShell::explainAccess);
+
     // a change of displays closes the menu: its place was worked out for the old ones
     auto watchScreen = [this](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, &AppShell::closeMenu);
@@ -212,6 +214,25 @@ void AppShell::closedByPress(const QPoint& globalPosition) {
 void AppShell::openSettings() {
     closeMenu();
     m_settings.open();
+}
+
+void AppShell::explainAccess() {
+    closeMenu();
+    if (QMessageBox* shown = m_accessHelp.data()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Window access"),
+                                QStringLiteral("Quillamore can’t read or move windows in this session."),
+                                QMessageBox::Ok);
+    box->setInformativeText(QStringLiteral(
+        "It needs an X11 session with a window manager that follows the EWMH standard, such as "
+        "Openbox, Xfwm, KWin or Mutter running on X11. Wayland sessions don’t let one program "
+        "move another’s windows. Once the window manager runs, access follows by itself."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_accessHelp = box;
+    box->show();
 }
 
 MenuView* AppShell::makeContent() {

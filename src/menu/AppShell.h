@@ -4,6 +4,7 @@
 #include "model/Display.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -73,6 +74,8 @@ private:
     void openOnFirstLaunch();
     void waitForIcon();
     void nameIcon();
+    // Says what window access needs on this desktop, once at a time.
+    void explainAccess();
 
     Controller& m_controller;
     Screens& m_screens;
@@ -84,6 +87,7 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_iconWait;
     QPointer<MenuPanel> m_menu;
+    QPointer<QMessageBox> m_accessHelp;
     // the displays when the menu opened: any change closes it
     QList<Display> m_menuDisplays;
     bool m_toldNoTray = false;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 #include <functional>
@@ -217,6 +218,35 @@ TEST_F(Shell, ATrayThatComesUpWhileTheProgramWaitsGetsTheIcon) {
     EXPECT_TRUE(said.isEmpty());
     EXPECT_EQ(settings().window(), nullptr);
     EXPECT_NE(shell().menu(), nullptr) << "the first launch's menu";
+}
+
+// Asking for access where it cannot be granted explains what the desktop lacks, in one window however
+// often it is asked; with access there is nothing to explain.
+TEST_F(Shell, AccessThatCannotBeGrantedIsExplainedOnce) {
+    const auto explanations = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->windowTitle() == QStringLiteral("Window access"))
+                ++n;
+        return n;
+    };
+    shell();
+    r.c().requestAccess();
+    settle();
+    EXPECT_EQ(explanations(), 0);
+
+    open();
+    r.accessibility.setTrusted(false);
+    r.c().requestAccess();
+    r.c().requestAccess();
+    settle();
+    EXPECT_EQ(explanations(), 1);
+    EXPECT_EQ(shell().menu(), nullptr) << "the menu stays open over the explanation";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            box->close();
+    settle();
 }
 
 TEST_F(Shell, TheSettingsWindowIsMadeOnceAndReopensWhereTheUserLeftIt) {
