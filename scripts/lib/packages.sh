@@ -9,7 +9,7 @@ test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format
     clang libclang-rt-14-dev
     xserver-xorg-core xserver-xorg-video-dummy openbox tint2 x11-apps x11-xserver-utils xdotool
-    dbus dbus-x11 imagemagick
+    dbus dbus-x11 imagemagick desktop-file-utils appstream
 )
 
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.

@@ -1,10 +1,13 @@
+#include "controller/Commands.h"
 #include "controller/Controller.h"
+#include "controller/RemoteCommands.h"
 #include "menu/AppShell.h"
 #include "menu/SettingsWindowHost.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
 #include "platform/dbus/LogindSession.h"
+#include "platform/dbus/RemoteClient.h"
 #include "platform/dbus/SingleInstance.h"
 #include "platform/Notifications.h"
 #include "platform/SettingsDefaults.h"
@@ -17,7 +20,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
@@ -135,6 +140,11 @@ int runQuillamore(QCoreApplication& application) {
     const UnplannedExitGuard exitGuard(controller);
 
     // After the controller, so they go before it.
+    // the bus's commands; after the controller, so they go before it
+    RemoteCommands remote(controller);
+    instance.setRemote(&remote);
+    QObject::connect(&controller, &Controller::changed, &instance, &SingleInstance::publishChanges);
+
     SettingsWindowHost settings(controller);
     AppShell::Options shellOptions;
     shellOptions.compositorRunning = [&x11] { return compositorRunning(x11.pool().connection()); };
@@ -142,9 +152,64 @@ int runQuillamore(QCoreApplication& application) {
     // a second launch asks for the settings window
     QObject::connect(&instance, &SingleInstance::activated, &shell, &AppShell::openSettings);
 
+    QObject::connect(&remote, &RemoteCommands::settingsRequested, &shell, &AppShell::openSettings);
+
     controller.start();
     shell.launch();
-    return QCoreApplication::exec();
+    instance.publishChanges();
+    const int code = QCoreApplication::exec();
+    instance.setRemote(nullptr);
+    return code;
+}
+
+void print(FILE* stream, const QString& text) {
+    QByteArray bytes = text.toLocal8Bit();
+    if (!bytes.endsWith('\n'))
+        bytes.append('\n');
+    std::fputs(bytes.constData(), stream);
+}
+
+// Exit status of a command: 0 done, 1 refused, 2 no running program.
+int finish(const RemoteClient::Answer& answer, const QString& printed) {
+    switch (answer.kind) {
+    case RemoteClient::Answer::Kind::done:
+        print(stdout, printed);
+        return 0;
+    case RemoteClient::Answer::Kind::refused:
+        print(stderr, answer.text);
+        return 1;
+    case RemoteClient::Answer::Kind::notRunning:
+        print(stderr, answer.text);
+        return 2;
+    }
+    return 1;
+}
+
+// Asks the running program; needs no X display, only the session bus.
+int runCommand(int argc, char* argv[], const commands::CommandLine& line) {
+    QCoreApplication application(argc, argv);
+    using Kind = commands::CommandLine::Kind;
+    if (line.kind == Kind::status) {
+        const RemoteClient::Answer answer = RemoteClient::properties();
+        const QVariantMap& values = answer.properties;
+        return finish(answer, commands::statusText(values.value(QStringLiteral("SetupName")).toString(),
+                                                   values.value(QStringLiteral("Status")).toString(),
+                                                   values.value(QStringLiteral("Automatic")).toBool()));
+    }
+    if (line.kind == Kind::list) {
+        const RemoteClient::Answer answer = RemoteClient::setups();
+        if (line.json || answer.kind != RemoteClient::Answer::Kind::done)
+            return finish(answer, answer.text);
+        const std::optional<QString> table = commands::setupsTable(answer.text.toUtf8());
+        if (!table)
+            return finish({RemoteClient::Answer::Kind::refused,
+                           QStringLiteral("Quillamore gave a list this command cannot read."),
+                           {}},
+                          {});
+        return finish(answer, *table);
+    }
+    const RemoteClient::Answer answer = RemoteClient::run(line.request);
+    return finish(answer, answer.text);
 }
 
 } // namespace
@@ -152,6 +217,35 @@ int runQuillamore(QCoreApplication& application) {
 } // namespace quillamore
 
 int main(int argc, char* argv[]) {
+    using Kind = quillamore::commands::CommandLine::Kind;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const quillamore::commands::CommandLine line = quillamore::commands::parse(arguments);
+    switch (line.kind) {
+    case Kind::help:
+    case Kind::version:
+        quillamore::print(stdout, line.text);
+        return 0;
+    case Kind::usage:
+        quillamore::print(stderr, line.text);
+        return 1;
+    case Kind::call:
+    case Kind::status:
+    case Kind::list: {
+        const int code = quillamore::runCommand(argc, argv, line);
+        // Qt's bus thread can still be handing over a late message while the type registry is torn
+        // down at exit, and then warns on stderr, which scripts read; a command has nothing to clean up.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+    case Kind::start:
+        break;
+    }
+    if (line.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("quillamore.*.debug=true"));
+
     // Other applications' windows can only be read and moved through X11, whatever Qt would choose. The
     // check comes before anything claims the single instance, so a start without X keeps no later
     // start in the real session out.

@@ -2,6 +2,8 @@
 #include "controller/Logging.h"
 #include "desktop/WindowAccess.h"
 
+#include <QMap>
+
 namespace quillamore {
 
 void Controller::capture(const CapturePurpose& purpose, std::function<void(const QUuid&)> onPinSaved) {
@@ -51,10 +53,21 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         return;
 
     const bool isSample = purpose.kind == CapturePurpose::Kind::sample;
-    qCDebug(logCapture).nospace() << (isSample ? "sample" : "capture") << ": " << scan.windows.size()
-                                  << " windows" << (scan.failed ? ", the desk could not be read" : "")
-                                  << (scan.failedApps.isEmpty() ? "" : ", unread: ")
-                                  << QStringList(scan.failedApps.cbegin(), scan.failedApps.cend()).join(", ");
+    if (logCapture().isDebugEnabled()) {
+        // how many windows of which applications; titles stay out of the log
+        QMap<QString, int> perApp;
+        for (const SavedWindow& window : scan.windows)
+            ++perApp[window.app];
+        QStringList counts;
+        for (auto it = perApp.cbegin(); it != perApp.cend(); ++it)
+            counts.append(QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value()));
+        qCDebug(logCapture).nospace().noquote()
+            << (isSample ? "sample" : "capture") << " on " << Display::key(snapshot) << ": "
+            << scan.windows.size() << " windows" << (counts.isEmpty() ? "" : " (") << counts.join(", ")
+            << (counts.isEmpty() ? "" : ")") << (scan.failed ? ", the desk could not be read" : "")
+            << (scan.failedApps.isEmpty() ? "" : ", unread: ")
+            << QStringList(scan.failedApps.cbegin(), scan.failedApps.cend()).join(", ");
+    }
     if (scan.failed) {
         // nothing is known of the desk: no sample, and the user hears why nothing was saved
         if (!isSample)

@@ -7,8 +7,11 @@ namespace quillamore {
 void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
     Batch batch(*this);
     // a layout is only put back, or undone, on the setup it belongs to
-    if (Display::key(layout.displays) != Display::key(m_displays))
+    if (Display::key(layout.displays) != Display::key(m_displays)) {
+        qCDebug(logRestore).noquote() << "not placing: the layout belongs to" << Display::key(layout.displays)
+                                      << "while" << Display::key(m_displays) << "is connected";
         return;
+    }
     Clock* clock = m_services.clock;
     performPlacement(undo ? std::optional<Layout>(layout) : std::nullopt,
                      [layout, automaticRestore, undo,
@@ -37,8 +40,17 @@ void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
 
 void Controller::performPlacement(const std::optional<Layout>& undoing, PlacementOperation operation) {
     Batch batch(*this);
-    if (!m_trusted || m_acting || m_suspended || inactiveSession() || m_displays != knownDisplays())
+    // the platform is read only once the cheaper checks passed
+    const char* refusal = !m_trusted                      ? "no window access"
+                          : m_acting                      ? "another run is in progress"
+                          : m_suspended                   ? "suspended"
+                          : inactiveSession()             ? "the session is inactive"
+                          : m_displays != knownDisplays() ? "the displays are changing"
+                                                          : nullptr;
+    if (refusal) {
+        qCDebug(logRestore) << "not placing:" << refusal;
         return;
+    }
     // a sample in progress gives way; every other run set acting and was refused above
     invalidate();
     publish(m_waiting, false);
@@ -73,8 +85,12 @@ void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<
     if (!endRun(snapshot))
         return;
 
-    qCDebug(logRestore).nospace() << (undoing ? "undo" : "placement") << ": " << result.placedIDs.size()
-                                  << " of " << result.total << " windows in place";
+    qCDebug(logRestore).nospace().noquote()
+        << (undoing ? "undo" : "placement") << " on " << Display::key(snapshot) << ": "
+        << result.placedIDs.size() << " of " << result.total << " windows in place"
+        << (result.feedback ? QStringLiteral(" (%1)").arg(*result.feedback) : QString());
+    for (const WindowOutcome& outcome : result.outcomes)
+        qCDebug(logRestore).noquote() << " " << outcome.describe();
     const Date time = now();
     m_lastSample = time;
     if (!result.observed.isEmpty())

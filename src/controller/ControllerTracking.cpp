@@ -88,6 +88,7 @@ void Controller::tick() {
     // a check the server did not answer leaves access as it was
     const bool trusted = trust == Trust::unknown ? m_trusted : trust == Trust::trusted;
     if (trusted != m_trusted) {
+        qCDebug(logSession) << (trusted ? "window access granted" : "window access lost");
         // the windows' places just before the window manager left, which the restore on its return
         // puts back
         if (!trusted)

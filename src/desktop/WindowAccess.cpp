@@ -193,6 +193,11 @@ RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& 
         [&](const QList<std::pair<QUuid, Rect>>& moves) { return move(handles, moves); });
     if (scan.failed)
         result.feedback = unreadableText;
+    // unmatched because its application did not answer, not because it is gone
+    for (WindowOutcome& outcome : result.outcomes)
+        if (outcome.reason == WindowOutcome::Reason::noMatch &&
+            (scan.failed || scan.failedApps.contains(outcome.app)))
+            outcome.reason = WindowOutcome::Reason::appUnread;
     return result;
 }
 

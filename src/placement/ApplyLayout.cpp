@@ -64,6 +64,7 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
         qsizetype index = 0; // in live
         Rect current;
         Rect destination;
+        qsizetype outcome = 0; // in result.outcomes
     };
     std::vector<Move> moves;
     // Asks for the waiting moves, then reads where each window went.
@@ -80,13 +81,18 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
             before.frame = m.current;
             before.display = ownerId(m.current, displays, before.display);
 
+            WindowOutcome& outcome = result.outcomes[m.outcome];
+            const bool wasAccepted = accepted.value(qsizetype(i));
             const std::optional<Rect> after = readFrame(window.id);
             if (!after) {
+                outcome.reason =
+                    wasAccepted ? WindowOutcome::Reason::unreadable : WindowOutcome::Reason::refused;
                 // it may have moved all the same; keep a way back
-                if (accepted.value(qsizetype(i)))
+                if (wasAccepted)
                     result.originals.append(std::move(before));
                 continue;
             }
+            outcome.landed = *after;
             // a window that did not budge needs no undo entry, but its record now holds the frame just read
             if (*after != m.current)
                 result.originals.append(before);
@@ -94,41 +100,61 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
             moved = std::move(before);
             moved.display = ownerId(*after, displays, moved.display);
             moved.frame = *after;
-            if (close(*after, m.destination))
+            if (close(*after, m.destination)) {
                 result.placedIDs.insert(m.savedId);
+                outcome.reason = WindowOutcome::Reason::moved;
+            } else {
+                outcome.reason =
+                    wasAccepted ? WindowOutcome::Reason::resisted : WindowOutcome::Reason::refused;
+            }
         }
         moves.clear();
     };
+    result.outcomes.reserve(windows.size());
     for (qsizetype s = 0; s < windows.size(); ++s) {
-        if (cancelled && cancelled())
+        const SavedWindow& saved = windows[s];
+        WindowOutcome& outcome = result.outcomes.emplaceBack();
+        outcome.savedId = saved.id;
+        outcome.app = saved.app;
+        outcome.display = saved.display;
+        if (cancelled && cancelled()) {
+            outcome.reason = WindowOutcome::Reason::cancelled;
             continue; // and so every later window: a stopped token stays stopped
+        }
         const qsizetype index = liveFor[size_t(s)];
         if (index < 0)
             continue;
-        const SavedWindow& saved = windows[s];
         const SavedWindow& window = live[index];
         if (window.app != saved.app || handled[size_t(index)])
             continue;
         const std::optional<Rect> destination = layout.destination(saved, displays);
-        if (!destination)
+        if (!destination) {
+            outcome.reason = WindowOutcome::Reason::noDestination;
             continue;
+        }
+        outcome.destination = destination;
         handled[size_t(index)] = 1;
         const QUuid& liveId = window.id;
         const std::optional<Rect> current = readFrame(liveId);
-        if (!current)
+        if (!current) {
+            outcome.reason = WindowOutcome::Reason::unreadable;
             continue;
+        }
         if (close(*current, *destination)) {
+            outcome.reason = WindowOutcome::Reason::alreadyInPlace;
             result.placedIDs.insert(saved.id);
             continue;
         }
 
-        moves.push_back(Move{saved.id, index, *current, *destination});
+        moves.push_back(Move{saved.id, index, *current, *destination, result.outcomes.size() - 1});
         if (!together)
             flush();
     }
     // a stopped token moves nothing more
     if (!moves.empty() && !(cancelled && cancelled()))
         flush();
+    for (const Move& m : moves)
+        result.outcomes[m.outcome].reason = WindowOutcome::Reason::cancelled;
     return result;
 }
 

@@ -1,6 +1,51 @@
 #include "placement/RestoreResult.h"
 
+#include <QHash>
+
 namespace quillamore {
+
+namespace {
+
+QString rect(const Rect& r) {
+    return QStringLiteral("(%1, %2, %3×%4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
+}
+
+QString reasonText(const WindowOutcome& outcome) {
+    using Reason = WindowOutcome::Reason;
+    const QString to = outcome.destination
+                           ? QStringLiteral(" to %1 %2").arg(outcome.display, rect(*outcome.destination))
+                           : QString();
+    switch (outcome.reason) {
+    case Reason::moved:
+        return QStringLiteral("moved") + to;
+    case Reason::alreadyInPlace:
+        return QStringLiteral("already in place on ") + outcome.display;
+    case Reason::refused:
+        return QStringLiteral("skipped: the window manager refused the move") + to;
+    case Reason::resisted:
+        return QStringLiteral("skipped: asked to move") + to + QStringLiteral(", stands at ") +
+               (outcome.landed ? rect(*outcome.landed) : QStringLiteral("an unknown place"));
+    case Reason::unreadable:
+        return QStringLiteral("skipped: its frame could not be read");
+    case Reason::noMatch:
+        return QStringLiteral("skipped: not found, no live window matched");
+    case Reason::appUnread:
+        return QStringLiteral("skipped: its application's windows could not be read");
+    case Reason::noDestination:
+        return QStringLiteral("skipped: no destination display for ") + outcome.display;
+    case Reason::cancelled:
+        return QStringLiteral("skipped: the run was stopped");
+    }
+    return {};
+}
+
+} // namespace
+
+QString WindowOutcome::describe() const {
+    // a title may be private; the application and the start of the id tell windows apart well enough
+    return QStringLiteral("%1 #%2: %3")
+        .arg(app, savedId.toString(QUuid::WithoutBraces).left(8), reasonText(*this));
+}
 
 QString RestoreResult::message() const {
     if (feedback)
@@ -28,6 +73,14 @@ void RestoreResult::mergeRetry(const RestoreResult& retry) {
         originals.append(window);
     }
     placedIDs.unite(retry.placedIDs);
+    QHash<QUuid, WindowOutcome> later;
+    for (const WindowOutcome& outcome : retry.outcomes)
+        later.insert(outcome.savedId, outcome);
+    for (WindowOutcome& outcome : outcomes) {
+        const auto found = later.constFind(outcome.savedId);
+        if (!outcome.placed() && found != later.cend())
+            outcome = *found;
+    }
     observed = retry.observed;
 }
 

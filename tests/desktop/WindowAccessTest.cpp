@@ -505,6 +505,27 @@ TEST_F(WindowAccessTest, RestorePairsByIdOnlyWhenExact) {
     EXPECT_EQ(accessibility.frameOf(window), (Rect{200, 150, 800, 600}));
 }
 
+// An application that did not answer is told apart, in the log, from a window that is gone.
+TEST_F(WindowAccessTest, RestoreTellsAnUnreadApplicationFromAMissingWindow) {
+    const Element notes = addApp(notesPid, QStringLiteral("notes"));
+    addWindow(notesPid, QStringLiteral("Report"));
+    addApp(termPid, QStringLiteral("term"));
+    accessibility.setReply(notes, ax::windows, fail(ax::Error::cannotComplete));
+    const Rect home{200, 150, 800, 600};
+    const Layout layout{clock.now(),
+                        desk,
+                        {SavedWindow{QUuid::createUuid(), QStringLiteral("notes"), QString(),
+                                     QStringLiteral("Report"), builtIn.id, home},
+                         SavedWindow{QUuid::createUuid(), QStringLiteral("term"), QString(),
+                                     QStringLiteral("Shell"), builtIn.id, home}}};
+
+    const RestoreResult result = access.restore(layout, desk, scan(), false, {});
+
+    ASSERT_EQ(result.outcomes.size(), 2);
+    EXPECT_EQ(result.outcomes[0].reason, WindowOutcome::Reason::appUnread);
+    EXPECT_EQ(result.outcomes[1].reason, WindowOutcome::Reason::noMatch);
+}
+
 struct PlaceCase {
     const char* name;
     Display target;

@@ -112,45 +112,66 @@ TEST(ApplyLayout, OneWindowAgainstEachKindOfDesk) {
         bool placed;
         std::optional<Rect> original;
         Rect observed;
+        WindowOutcome::Reason reason;
     };
+    using R = WindowOutcome::Reason;
     const QList<Case> cases = {
-        {"within 2 points", {101, 98, 802, 600}, Reaction::obey, false, true, {}, {101, 98, 802, 600}},
+        {"within 2 points",
+         {101, 98, 802, 600},
+         Reaction::obey,
+         false,
+         true,
+         {},
+         {101, 98, 802, 600},
+         R::alreadyInPlace},
         {"moved and read back",
          {103, 100, 800, 600},
          Reaction::obey,
          true,
          true,
          Rect{103, 100, 800, 600},
-         saved},
-        {"refuses to budge", {103, 100, 800, 600}, Reaction::stay, true, false, {}, {103, 100, 800, 600}},
+         saved,
+         R::moved},
+        {"refuses to budge",
+         {103, 100, 800, 600},
+         Reaction::stay,
+         true,
+         false,
+         {},
+         {103, 100, 800, 600},
+         R::resisted},
         {"lands 50 points narrower",
          {300, 300, 800, 600},
          Reaction::narrower,
          true,
          false,
          Rect{300, 300, 800, 600},
-         {100, 100, 750, 600}},
+         {100, 100, 750, 600},
+         R::resisted},
         {"accepted but unreadable",
          {300, 300, 800, 600},
          Reaction::unreadable,
          true,
          false,
          Rect{300, 300, 800, 600},
-         {300, 300, 800, 600}},
+         {300, 300, 800, 600},
+         R::unreadable},
         {"refused and unreadable",
          {300, 300, 800, 600},
          Reaction::refuseUnreadable,
          true,
          false,
          {},
-         {300, 300, 800, 600}},
+         {300, 300, 800, 600},
+         R::refused},
         {"refused yet moved",
          {300, 300, 800, 600},
          Reaction::refuseButMove,
          true,
          true,
          Rect{300, 300, 800, 600},
-         saved},
+         saved,
+         R::moved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +196,14 @@ TEST(ApplyLayout, OneWindowAgainstEachKindOfDesk) {
         ASSERT_EQ(result.observed.size(), 1);
         EXPECT_EQ(result.observed[0].frame, c.observed);
         EXPECT_FALSE(result.feedback);
+        ASSERT_EQ(result.outcomes.size(), 1);
+        const WindowOutcome& outcome = result.outcomes[0];
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.placed(), c.placed);
+        EXPECT_EQ(outcome.savedId, uuid(1));
+        EXPECT_EQ(outcome.display, "P");
+        EXPECT_EQ(outcome.destination, std::optional<Rect>(saved));
+        EXPECT_EQ(outcome.landed.has_value(), c.moved && c.reason != R::unreadable && c.reason != R::refused);
     }
 }
 
@@ -211,6 +240,34 @@ TEST(ApplyLayout, SkipsWindowsWhoseDisplayIsNotConnected) {
     EXPECT_EQ(desk.reads, QList<QUuid>{uuid(2)});
     EXPECT_EQ(result.observed, live);
     EXPECT_EQ(result.message(), "1 of 2 in place. Other windows were unavailable or resisted moving.");
+    ASSERT_EQ(result.outcomes.size(), 2);
+    EXPECT_EQ(result.outcomes[0].reason, WindowOutcome::Reason::noDestination);
+    EXPECT_EQ(result.outcomes[0].display, "X");
+    EXPECT_EQ(result.outcomes[1].reason, WindowOutcome::Reason::alreadyInPlace);
+}
+
+// Every saved window gets one outcome, in the layout's order, also those no live window answers for.
+TEST(ApplyLayout, OneOutcomePerSavedWindow) {
+    FakeDesk desk;
+    desk.reactions.insert(uuid(2), Reaction::refuse);
+    const Layout layout{Date{},
+                        {primary},
+                        {win(1, "P", {100, 100, 300, 300}), win(2, "P", {200, 100, 300, 300}),
+                         win(3, "P", {300, 100, 300, 300}, "Gone"), win(4, "P", {400, 100, 300, 300}, "B"),
+                         win(1, "P", {500, 100, 300, 300})}};
+    // window 4's id now belongs to another application's window
+    const QList<SavedWindow> live = {win(1, "P", {0, 500, 300, 300}), win(2, "P", {0, 500, 300, 300}),
+                                     win(4, "P", {0, 500, 300, 300}, "C")};
+
+    const RestoreResult result = desk.apply(layout, {primary}, live, true);
+
+    using R = WindowOutcome::Reason;
+    QList<R> reasons;
+    for (const WindowOutcome& outcome : result.outcomes)
+        reasons.append(outcome.reason);
+    EXPECT_EQ(reasons, (QList<R>{R::moved, R::refused, R::noMatch, R::noMatch, R::noMatch}));
+    EXPECT_EQ(result.outcomes[2].app, "Gone");
+    EXPECT_FALSE(result.outcomes[2].destination);
 }
 
 TEST(ApplyLayout, CancelledBeforeTheThirdOfFive) {
@@ -229,8 +286,10 @@ TEST(ApplyLayout, CancelledBeforeTheThirdOfFive) {
     EXPECT_EQ(result.placedIDs, (QSet<QUuid>{uuid(1), uuid(2)}));
     EXPECT_EQ(desk.moves, (QList<QUuid>{uuid(1), uuid(2)}));
     EXPECT_EQ(result.originals.size(), 2);
-    for (int i = 2; i < 5; ++i)
+    for (int i = 2; i < 5; ++i) {
         EXPECT_EQ(result.observed[i], live[i]);
+        EXPECT_EQ(result.outcomes[i].reason, WindowOutcome::Reason::cancelled);
+    }
     EXPECT_EQ(result.message(), "2 of 5 in place. Other windows were unavailable or resisted moving.");
 }
 
@@ -276,6 +335,7 @@ TEST(ApplyLayout, MovesAskedForTogetherEndAsOneAtATime) {
     EXPECT_EQ(all.observed, one.observed);
     EXPECT_EQ(all.originals, one.originals);
     EXPECT_EQ(all.message(), one.message());
+    EXPECT_EQ(all.outcomes, one.outcomes);
     EXPECT_EQ(single.moves.size(), reactions.size());
 
     // stopped before the moves were asked for: none is

@@ -66,8 +66,62 @@ TEST(RestoreResultMergeRetry, FirstAttemptsOriginalsWinAndTheLaterPictureStays) 
     EXPECT_EQ(first.placedIDs, ids(3));
     EXPECT_EQ(first.observed, retry.observed);
     EXPECT_EQ(first.total, 3);
+    EXPECT_TRUE(first.outcomes.isEmpty());
     EXPECT_FALSE(first.feedback);
     EXPECT_EQ(first.message(), "3 windows in place.");
+}
+
+WindowOutcome outcome(int id, WindowOutcome::Reason reason) {
+    return WindowOutcome{uuid(id), "A", reason, "P", {}, {}};
+}
+
+TEST(RestoreResultMergeRetry, AWindowPlacedFirstKeepsItsOutcomeTheOthersTakeTheRetrys) {
+    using R = WindowOutcome::Reason;
+    RestoreResult first;
+    first.outcomes = {outcome(1, R::moved), outcome(2, R::refused), outcome(3, R::noMatch),
+                      outcome(4, R::alreadyInPlace)};
+    RestoreResult retry;
+    retry.outcomes = {outcome(1, R::alreadyInPlace), outcome(2, R::moved), outcome(3, R::noMatch),
+                      outcome(4, R::resisted)};
+    retry.outcomes[2].app = "from the retry";
+
+    first.mergeRetry(retry);
+
+    EXPECT_EQ(first.outcomes, (QList<WindowOutcome>{outcome(1, R::moved), outcome(2, R::moved),
+                                                    retry.outcomes[2], outcome(4, R::alreadyInPlace)}));
+}
+
+// The log names a window by application and short id, says why, and never carries its title.
+TEST(WindowOutcomeDescribe, NamesTheReasonAndNoTitle) {
+    using R = WindowOutcome::Reason;
+    const QUuid id{QStringLiteral("{1234abcd-0000-4000-8000-00000000beef}")};
+    const Rect target{100, 50, 800, 600};
+    struct Case {
+        R reason;
+        std::optional<Rect> destination;
+        std::optional<Rect> landed;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {R::moved, target, target, "org.editor #1234abcd: moved to P (100, 50, 800×600)"},
+        {R::alreadyInPlace, target, {}, "org.editor #1234abcd: already in place on P"},
+        {R::refused,
+         target,
+         {},
+         "org.editor #1234abcd: skipped: the window manager refused the move to P "
+         "(100, 50, 800×600)"},
+        {R::resisted, target, Rect{0, 0, 640, 480},
+         "org.editor #1234abcd: skipped: asked to move to P (100, 50, 800×600), stands at (0, 0, 640×480)"},
+        {R::unreadable, target, {}, "org.editor #1234abcd: skipped: its frame could not be read"},
+        {R::noMatch, {}, {}, "org.editor #1234abcd: skipped: not found, no live window matched"},
+        {R::appUnread, {}, {}, "org.editor #1234abcd: skipped: its application's windows could not be read"},
+        {R::noDestination, {}, {}, "org.editor #1234abcd: skipped: no destination display for P"},
+        {R::cancelled, {}, {}, "org.editor #1234abcd: skipped: the run was stopped"},
+    };
+    for (const Case& c : cases) {
+        const WindowOutcome outcome{id, "org.editor", c.reason, "P", c.destination, c.landed};
+        EXPECT_EQ(outcome.describe(), c.line);
+    }
 }
 
 } // namespace

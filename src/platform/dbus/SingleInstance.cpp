@@ -1,5 +1,7 @@
 #include "platform/dbus/SingleInstance.h"
 
+#include "platform/dbus/RemoteAdaptor.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -12,8 +14,8 @@ namespace quillamore {
 
 namespace {
 
-const QString serviceName = QStringLiteral("org.quillamore.Quillamore");
-const QString objectPath = QStringLiteral("/org/quillamore/Quillamore");
+const QString busName = QStringLiteral("org.quillamore.Quillamore");
+const QString busPath = QStringLiteral("/org/quillamore/Quillamore");
 
 // Missing folders are made private to the user, as the program's data folder is.
 void makePrivateFolder(const QString& path) {
@@ -29,14 +31,16 @@ void makePrivateFolder(const QString& path) {
 
 SingleInstance::SingleInstance(QString lockFile, QObject* parent)
     : QObject(parent)
-    , m_lockFile(std::move(lockFile)) {}
+    , m_lockFile(std::move(lockFile))
+    // before the object is exported, so its signals are relayed to the bus
+    , m_adaptor(new RemoteAdaptor(this)) {}
 
 SingleInstance::~SingleInstance() {
     if (!m_owned)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(objectPath);
-    bus.unregisterService(serviceName);
+    bus.unregisterObject(busPath);
+    bus.unregisterService(busName);
 }
 
 QString SingleInstance::defaultLockFile() {
@@ -50,19 +54,19 @@ bool SingleInstance::claim() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         // the object first, so a launch that finds the name can always reach it
-        bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+        bus.registerObject(busPath, this, QDBusConnection::ExportAdaptors);
         if (QDBusConnectionInterface* names = bus.interface()) {
             const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-                names->registerService(serviceName, QDBusConnectionInterface::DontQueueService,
+                names->registerService(busName, QDBusConnectionInterface::DontQueueService,
                                        QDBusConnectionInterface::DontAllowReplacement);
             if (reply.isValid()) {
                 m_owned = reply.value() == QDBusConnectionInterface::ServiceRegistered;
                 if (!m_owned)
-                    bus.unregisterObject(objectPath);
+                    bus.unregisterObject(busPath);
                 return m_owned;
             }
         }
-        bus.unregisterObject(objectPath);
+        bus.unregisterObject(busPath);
     }
     return claimLockFile();
 }
@@ -84,8 +88,25 @@ void SingleInstance::activateRunning() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.call(QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("Activate")),
+    bus.call(QDBusMessage::createMethodCall(busName, busPath, busName, QStringLiteral("Activate")),
              QDBus::Block, 2000);
+}
+
+QString SingleInstance::serviceName() {
+    return busName;
+}
+
+QString SingleInstance::objectPath() {
+    return busPath;
+}
+
+void SingleInstance::setRemote(Remote* remote) {
+    m_adaptor->setRemote(remote);
+}
+
+void SingleInstance::publishChanges() {
+    if (m_owned)
+        m_adaptor->publishChanges();
 }
 
 void SingleInstance::Activate() {

@@ -106,6 +106,7 @@ std::optional<QString> AutostartLoginItem::registerItem() {
                                          "Name=Quillamore\n"
                                          "Comment=Puts your windows back for each display setup\n"
                                          "Exec=%1\n"
+                                         "Icon=org.quillamore.Quillamore\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execValue(program));

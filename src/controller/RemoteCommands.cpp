@@ -1,0 +1,164 @@
+#include "controller/RemoteCommands.h"
+
+#include "controller/Commands.h"
+#include "controller/Controller.h"
+#include "controller/Names.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace quillamore {
+
+namespace {
+
+commands::State stateOf(const Controller& controller) {
+    commands::State state;
+    state.trusted = controller.trusted();
+    state.suspended = controller.suspended();
+    state.acting = controller.acting();
+    state.hasUndo = controller.undoLayout().has_value();
+    state.displays = controller.displays().size();
+    state.current = controller.current();
+    return state;
+}
+
+// Answers once: whichever of the run's end, the timeout or the controller going away comes first.
+class Waiter final : public QObject {
+public:
+    Waiter(Controller& controller, std::function<void(const RemoteReply&)> reply, int timeoutMs)
+        : QObject(&controller)
+        , m_controller(controller)
+        , m_reply(std::move(reply)) {
+        connect(&controller, &Controller::changed, this, [this] {
+            if (!m_controller.acting())
+                finish({true, m_controller.message()});
+        });
+        QTimer::singleShot(timeoutMs, this, [this] {
+            finish({false, QStringLiteral("The operation did not end in time; it may still be running.")});
+        });
+    }
+    ~Waiter() override {
+        if (m_reply)
+            m_reply({false, QStringLiteral("Quillamore is ending.")});
+    }
+
+private:
+    void finish(const RemoteReply& reply) {
+        if (!m_reply)
+            return;
+        std::exchange(m_reply, {})(reply);
+        deleteLater();
+    }
+
+    Controller& m_controller;
+    std::function<void(const RemoteReply&)> m_reply;
+};
+
+} // namespace
+
+RemoteCommands::RemoteCommands(Controller& controller, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller) {}
+
+RemoteCommands::~RemoteCommands() = default;
+
+void RemoteCommands::run(const RemoteRequest& request, std::function<void(const RemoteReply&)> reply) {
+    // Later, from the event loop: the caller's dispatch is over before a restore notice can open its own
+    // loop, and the answer never comes before this call returned.
+    QPointer<RemoteCommands> self(this);
+    QTimer::singleShot(0, this, [self, request, reply = std::move(reply)] {
+        if (self)
+            self->start(request, reply);
+    });
+}
+
+void RemoteCommands::start(const RemoteRequest& request,
+                           const std::function<void(const RemoteReply&)>& reply) {
+    if (const std::optional<QString> refused = commands::refusal(request, stateOf(m_controller))) {
+        reply({false, *refused});
+        return;
+    }
+    using Action = RemoteRequest::Action;
+    const QString before = m_controller.message();
+    switch (request.action) {
+    case Action::saveLayout:
+        m_controller.capture(CapturePurpose::checkpoint());
+        break;
+    case Action::restoreLayout:
+        m_controller.restore(true);
+        break;
+    case Action::restorePin:
+        if (const auto pin = commands::findPin(m_controller.current(), request.name))
+            m_controller.restorePin(pin->id, std::nullopt);
+        break;
+    case Action::savePin:
+        m_controller.capture(CapturePurpose::newPin(names::trimmed(request.name)));
+        break;
+    case Action::undo:
+        if (const std::optional<Layout> undo = m_controller.undoLayout())
+            m_controller.apply(*undo, false, true);
+        break;
+    case Action::moveFocusedWindow: {
+        const QList<Display> ordered = Display::ordered(m_controller.displays());
+        // the window focused now, as the menu takes it when it opens
+        m_controller.captureMenuFocus();
+        if (!m_controller.focusedWindow()) {
+            reply({false, QStringLiteral("No window has the focus.")});
+            return;
+        }
+        m_controller.moveFocusedWindow(ordered.at(request.number - 1).id);
+        // the run holds its own copy of the window
+        m_controller.clearMenuFocus();
+        break;
+    }
+    case Action::identify:
+        m_controller.identify();
+        reply({true, QStringLiteral("Showing each display's number on it.")});
+        return;
+    case Action::setAutomatic:
+        m_controller.setAutomatic(request.on);
+        reply({true, m_controller.message()});
+        return;
+    case Action::openSettings:
+        emit settingsRequested();
+        reply({true, QStringLiteral("Opened the settings.")});
+        return;
+    }
+
+    if (m_controller.acting()) {
+        new Waiter(m_controller, reply, m_runTimeoutMs);
+        return;
+    }
+    // no run started: the controller said why, or a restore notice was cancelled
+    if (m_controller.message() != before)
+        reply({false, m_controller.message()});
+    else if (request.action == Action::restoreLayout || request.action == Action::restorePin)
+        reply({false, QStringLiteral("Nothing was restored.")});
+    else
+        reply({false, QStringLiteral("Nothing was done; try again in a moment.")});
+}
+
+QString RemoteCommands::status() const {
+    return m_controller.status();
+}
+
+bool RemoteCommands::automatic() const {
+    return m_controller.automatic();
+}
+
+QString RemoteCommands::setupName() const {
+    return m_controller.setupName();
+}
+
+QString RemoteCommands::setups() const {
+    return QString::fromUtf8(
+        commands::setupsJson(m_controller.profiles(), Display::key(m_controller.displays())));
+}
+
+QString RemoteCommands::pins() const {
+    return QString::fromUtf8(
+        commands::currentJson(m_controller.profiles(), Display::key(m_controller.displays())));
+}
+
+} // namespace quillamore

@@ -1,0 +1,388 @@
+#include "Desk.h"
+#include "FakeLogind.h"
+
+#include "desktop/Desktop.h"
+#include "desktop/WindowAccess.h"
+#include "platform/SystemClock.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+
+#ifndef QUILLAMORE_PROGRAM
+#define QUILLAMORE_PROGRAM "quillamore"
+#endif
+
+namespace quillamore {
+
+// The real quillamore binary on the X test desk, running, and the same binary as a command asking it over
+// the desk's session bus: what each command does to the windows, what it prints and how it exits.
+
+namespace {
+
+const QString left = QStringLiteral("Left note");
+const QString right = QStringLiteral("Right note");
+
+// What a command printed and how it ended.
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+std::ostream& operator<<(std::ostream& out, const Result& result) {
+    return out << "exit " << result.code << "; stdout: " << result.out.toStdString()
+               << "; stderr: " << result.err.toStdString();
+}
+
+bool within2(const Rect& a, const Rect& b) {
+    return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.width - b.width) <= 2 &&
+           std::abs(a.height - b.height) <= 2;
+}
+
+class CommandLineDesk : public testing::Test {
+protected:
+    void SetUp() override {
+        desk = desk::Desk::current();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(desk->isRunning());
+        ASSERT_TRUE(desk->resetMonitors());
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path())
+                        .mkdir(QStringLiteral("runtime"),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        platform = std::make_unique<X11Platform>(notifications);
+        ASSERT_TRUE(platform->isConnected());
+        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        client.reset();
+        mover.reset();
+        platform.reset();
+    }
+
+    static QString binary() {
+        return qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM));
+    }
+
+    // As in ProgramDeskTest: the session's environment with a fresh home.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        return environment;
+    }
+
+    // As in ShellDeskTest: the program has run before, so its menu does not open and take the focus.
+    void markOpenedBefore() {
+        const QString folder = home.filePath(QStringLiteral(".config/Quillamore"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile settings(folder + QStringLiteral("/Quillamore.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nhasOpened=true\n");
+    }
+
+    // Starts the program and waits until it answers on the bus and watches the desk.
+    void startProgram() {
+        ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program.start(binary(), {});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        Result status;
+        while (!waited.hasExpired(20000)) {
+            status = command({QStringLiteral("status")});
+            if (status.code == 0 && status.out.contains(QStringLiteral("Status: Monitoring")))
+                return;
+            ASSERT_FALSE(program.waitForFinished(200)) << "the program ended";
+        }
+        FAIL() << "the program never watched the desk: " << status;
+    }
+
+    // Runs the binary as a command, to its end.
+    Result command(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(binary(), arguments);
+        Result result;
+        if (!process.waitForStarted(5000) || !process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return result;
+        }
+        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        result.err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return result;
+    }
+
+    WindowAccess::Scan scan() {
+        return mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
+    }
+
+    std::optional<SavedWindow> live(const QString& title) {
+        for (const SavedWindow& window : scan().windows)
+            if (window.app == QStringLiteral("Notes") && window.title == title)
+                return window;
+        return std::nullopt;
+    }
+
+    void moveWindow(const QString& title, const Rect& target) {
+        const WindowAccess::Scan now = scan();
+        for (const SavedWindow& window : now.windows)
+            if (window.app == QStringLiteral("Notes") && window.title == title)
+                mover->move(now.handles, window.id, target);
+        ASSERT_TRUE(desk::Desk::waitUntil([&] {
+            return within2(live(title).value_or(SavedWindow{}).frame, target);
+        })) << "the window manager did not move "
+            << title.toStdString();
+    }
+
+    // Two windows, one on each monitor; the one opened last (the right one) has the focus.
+    void openWindows() {
+        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
+                                    "400x300+100+120", "--open", "1", "--title", right, "--geometry",
+                                    "500x350+1700+200", "--open", "1"});
+        ASSERT_NE(client, nullptr);
+    }
+
+    desk::Desk* desk = nullptr;
+    QTemporaryDir home;
+    Notifications notifications;
+    SystemClock clock;
+    std::unique_ptr<X11Platform> platform;
+    std::unique_ptr<WindowAccess> mover;
+    std::unique_ptr<desk::Client> client;
+    QProcess program;
+};
+
+TEST_F(CommandLineDesk, WithoutTheProgramEveryCommandSaysItIsNotRunning) {
+    for (const QStringList& arguments :
+         {QStringList{"status"}, QStringList{"list", "--json"}, QStringList{"save"},
+          QStringList{"restore", "--pin", "Work"}, QStringList{"move-window", "2"}, QStringList{"pause"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Result result = command(arguments);
+        EXPECT_EQ(result.code, 2) << result;
+        EXPECT_EQ(result.err, QStringLiteral("Quillamore is not running.")) << result;
+        EXPECT_TRUE(result.out.isEmpty()) << result;
+    }
+}
+
+TEST_F(CommandLineDesk, APinnedLayoutComesBackByNameInAnyCase) {
+    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const Rect leftPinned = live(left).value_or(SavedWindow{}).frame;
+    const Rect rightPinned = live(right).value_or(SavedWindow{}).frame;
+
+    const Result pinned = command({QStringLiteral("pin"), QStringLiteral("Work")});
+    ASSERT_EQ(pinned.code, 0) << pinned;
+    EXPECT_EQ(pinned.out, QStringLiteral("Saved \u201CWork\u201D.")) << pinned;
+
+    ASSERT_NO_FATAL_FAILURE(moveWindow(left, Rect{600, 400, 420, 320}));
+    ASSERT_NO_FATAL_FAILURE(moveWindow(right, Rect{200, 150, 500, 350}));
+
+    const Result restored =
+        command({QStringLiteral("restore"), QStringLiteral("--pin"), QStringLiteral("work")});
+    ASSERT_EQ(restored.code, 0) << restored;
+    EXPECT_FALSE(restored.out.isEmpty()) << restored;
+    // the answer comes when the run has ended: the windows are back already
+    EXPECT_TRUE(within2(live(left).value_or(SavedWindow{}).frame, leftPinned));
+    EXPECT_TRUE(within2(live(right).value_or(SavedWindow{}).frame, rightPinned));
+
+    // what the menu would not take either
+    struct Refused {
+        QStringList arguments;
+        const char* says;
+    };
+    const std::vector<Refused> refusals = {
+        {{"restore", "--pin", "Home"}, "No pinned layout named \u201CHome\u201D for these displays."},
+        {{"pin", "WORK"}, "already"},
+        {{"move-window", "3"}, "There is no display 3; the displays are numbered 1 to 2."},
+        {{"move-window", "0"}, "There is no display 0"},
+        {{"move-window", "two"}, "\u201Ctwo\u201D is not a display number."},
+    };
+    for (const Refused& refusal : refusals) {
+        SCOPED_TRACE(refusal.arguments.join(' ').toStdString());
+        const Result result = command(refusal.arguments);
+        EXPECT_EQ(result.code, 1) << result;
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(refusal.says))) << result;
+        EXPECT_TRUE(result.out.isEmpty()) << result;
+    }
+}
+
+TEST_F(CommandLineDesk, MoveWindowTakesTheFocusedWindowToThatDisplay) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    // opened after the program, so it has the focus when the command comes
+    client = desk->startClient(
+        {"--class", "notes,Notes", "--title", left, "--geometry", "400x300+100+120", "--open", "1"});
+    ASSERT_NE(client, nullptr);
+    ASSERT_LT(live(left).value_or(SavedWindow{}).frame.x, 1440);
+
+    const Result moved = command({QStringLiteral("move-window"), QStringLiteral("2")});
+    ASSERT_EQ(moved.code, 0) << moved;
+    const Rect frame = live(left).value_or(SavedWindow{}).frame;
+    // display 2 in desk order is the right monitor, 1920×1080 at (1440, 0)
+    EXPECT_GE(frame.x, 1440) << frame.x << "," << frame.y;
+    EXPECT_LE(frame.x + frame.width, 1440 + 1920) << frame.x << "," << frame.y;
+}
+
+TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {
+    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_EQ(command({QStringLiteral("save")}).code, 0);
+    ASSERT_EQ(command({QStringLiteral("pin"), QStringLiteral("Two notes")}).code, 0);
+
+    const Result status = command({QStringLiteral("status")});
+    ASSERT_EQ(status.code, 0) << status;
+    const QStringList lines = status.out.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << status;
+    // a setup of two unnamed displays is called as the menu calls it
+    EXPECT_EQ(lines.at(0), QStringLiteral("Setup: 2-display setup")) << status;
+    EXPECT_EQ(lines.at(1), QStringLiteral("Status: Monitoring")) << status;
+    EXPECT_EQ(lines.at(2), QStringLiteral("Automatic: on")) << status;
+
+    const Result list = command({QStringLiteral("list"), QStringLiteral("--json")});
+    ASSERT_EQ(list.code, 0) << list;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(list.out.toUtf8(), &error);
+    ASSERT_TRUE(document.isArray()) << error.errorString().toStdString() << list;
+    ASSERT_EQ(document.array().size(), 1) << list;
+    const QJsonObject setup = document.array().first().toObject();
+    const auto displays = Desktop::displays(platform->screens());
+    ASSERT_TRUE(displays.has_value());
+    EXPECT_EQ(setup.value(QStringLiteral("key")).toString(), Display::key(*displays));
+    EXPECT_EQ(setup.value(QStringLiteral("label")).toString(), QStringLiteral("2-display setup"));
+    EXPECT_TRUE(setup.value(QStringLiteral("current")).toBool());
+    EXPECT_GE(setup.value(QStringLiteral("windows")).toInt(), 2);
+    const QJsonArray pins = setup.value(QStringLiteral("pins")).toArray();
+    ASSERT_EQ(pins.size(), 1) << list;
+    EXPECT_EQ(pins.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Two notes"));
+    EXPECT_GE(pins.first().toObject().value(QStringLiteral("windows")).toInt(), 2);
+
+    const Result table = command({QStringLiteral("list")});
+    ASSERT_EQ(table.code, 0) << table;
+    EXPECT_TRUE(table.out.startsWith(QStringLiteral("* 2-display setup"))) << table;
+    EXPECT_TRUE(table.out.contains(QStringLiteral("    Two notes"))) << table;
+
+    const Result paused = command({QStringLiteral("pause")});
+    ASSERT_EQ(paused.code, 0) << paused;
+    EXPECT_EQ(paused.out, QStringLiteral("Automatic capture and restore paused.")) << paused;
+    EXPECT_TRUE(command({QStringLiteral("status")}).out.contains(QStringLiteral("Status: Paused")));
+    EXPECT_EQ(command({QStringLiteral("resume")}).code, 0);
+    EXPECT_TRUE(command({QStringLiteral("status")}).out.contains(QStringLiteral("Automatic: on")));
+}
+
+TEST_F(CommandLineDesk, WhileTheSessionIsInactiveWindowCommandsAreRefused) {
+    FakeLogind logind;
+    ASSERT_TRUE(logind.isRegistered());
+    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_EQ(command({QStringLiteral("pin"), QStringLiteral("Work")}).code, 0);
+
+    logind.lock();
+    logind.setLockedHint(true);
+    ASSERT_TRUE(desk::Desk::waitUntil(
+        [&] { return command({QStringLiteral("status")}).out.contains(QStringLiteral("Session inactive")); },
+        10000));
+    for (const QStringList& arguments : {QStringList{"save"}, QStringList{"restore", "--pin", "Work"},
+                                         QStringList{"move-window", "1"}, QStringList{"identify"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Result result = command(arguments);
+        EXPECT_EQ(result.code, 1) << result;
+        EXPECT_EQ(result.err, QStringLiteral("The session is inactive; try again when it is back."))
+            << result;
+    }
+}
+
+// The methods, their arguments and the properties of org.quillamore.Quillamore, one line each.
+QStringList described(const QByteArray& xml) {
+    QStringList lines;
+    QXmlStreamReader reader(xml);
+    bool inside = false;
+    QString member;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const auto attribute = [&](const char* name) {
+            return reader.attributes().value(QLatin1String(name)).toString();
+        };
+        if (reader.isStartElement() && reader.name() == QLatin1String("interface"))
+            inside = attribute("name") == QStringLiteral("org.quillamore.Quillamore");
+        else if (reader.isEndElement() && reader.name() == QLatin1String("interface"))
+            inside = false;
+        if (!inside || !reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("method") || reader.name() == QLatin1String("signal")) {
+            member = reader.name().toString() + QLatin1Char(' ') + attribute("name");
+            lines.append(member);
+        } else if (reader.name() == QLatin1String("arg")) {
+            const QString direction =
+                attribute("direction").isEmpty() ? QStringLiteral("in") : attribute("direction");
+            // out arguments carry no names in what the bus generates
+            lines.append(
+                member + QLatin1Char(' ') + direction + QLatin1Char(' ') + attribute("type") +
+                (direction == QStringLiteral("in") ? QLatin1Char(' ') + attribute("name") : QString()));
+        } else if (reader.name() == QLatin1String("property")) {
+            lines.append(QStringLiteral("property %1 %2 %3")
+                             .arg(attribute("name"), attribute("type"), attribute("access")));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+TEST_F(CommandLineDesk, TheRunningInterfaceIsTheInstalledOne) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    QFile installed(QFileInfo(QStringLiteral(__FILE__))
+                        .dir()
+                        .filePath(QStringLiteral("../../data/org.quillamore.Quillamore.xml")));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly)) << installed.fileName().toStdString();
+
+    QProcess gdbus;
+    gdbus.setProcessEnvironment(environment());
+    gdbus.start(QStringLiteral("gdbus"), {"introspect", "--session", "--dest", "org.quillamore.Quillamore",
+                                          "--object-path", "/org/quillamore/Quillamore", "--xml"});
+    ASSERT_TRUE(gdbus.waitForFinished(10000));
+    ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+    const QStringList running = described(gdbus.readAllStandardOutput());
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(running, described(installed.readAll()));
+
+    // the properties are those the menu shows
+    QProcess get;
+    get.setProcessEnvironment(environment());
+    get.start(QStringLiteral("gdbus"),
+              {"call", "--session", "--dest", "org.quillamore.Quillamore", "--object-path",
+               "/org/quillamore/Quillamore", "--method", "org.freedesktop.DBus.Properties.Get",
+               "org.quillamore.Quillamore", "Status"});
+    ASSERT_TRUE(get.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(get.readAllStandardOutput()).trimmed(), QStringLiteral("(<'Monitoring'>,)"));
+}
+
+} // namespace
+
+} // namespace quillamore
