@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -54,6 +54,8 @@ LayoutEditor::~LayoutEditor() = default;
 
 void LayoutEditor::build() {
     const bool edit = editing();
+    // a sheet of one size: a title and a close button in its frame, nothing to minimise or maximise
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(layouts::editorTitle(edit));
     setAccessibleName(layouts::editorTitle(edit));
 
@@ -108,14 +110,17 @@ void LayoutEditor::build() {
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // the settings window's buttons; Return and Escape are taken in keyPressEvent
+    m_cancel = new ActionButton(QStringLiteral("Cancel"), {}, false, this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
-    m_submit = new QPushButton(layouts::submitTitle(edit), this);
+    m_submit = new ActionButton(layouts::submitTitle(edit), {}, true, this);
     m_submit->setObjectName(QStringLiteral("submit"));
-    m_submit->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, &LayoutEditor::reject);
-    connect(m_submit, &QPushButton::clicked, this, &LayoutEditor::submit);
+    for (ActionButton* made : {m_cancel, m_submit}) {
+        made->setVerticalPadding(5);
+        made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    connect(m_cancel, &QAbstractButton::clicked, this, &LayoutEditor::reject);
+    connect(m_submit, &QAbstractButton::clicked, this, &LayoutEditor::submit);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
     m_column->addLayout(buttons);
@@ -251,6 +256,16 @@ void LayoutEditor::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         applyLook();
     QDialog::changeEvent(event);
+}
+
+void LayoutEditor::keyPressEvent(QKeyEvent* event) {
+    // Return saves from wherever the fields leave it, as a dialog's default button would
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        submit();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void LayoutEditor::showEvent(QShowEvent* event) {

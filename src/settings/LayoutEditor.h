@@ -12,11 +12,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quillamore {
 
+class ActionButton;
 class Controller;
 
 // The sheet that names a pinned layout and says where its positions come from: a new layout, or one
@@ -54,6 +54,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -80,8 +81,8 @@ private:
     QComboBox* m_positions = nullptr;
     QLabel* m_explanation = nullptr;
     QLabel* m_feedback = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_submit = nullptr;
+    ActionButton* m_cancel = nullptr;
+    ActionButton* m_submit = nullptr;
 };
 
 } // namespace quillamore

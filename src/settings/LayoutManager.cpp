@@ -64,6 +64,21 @@ void lookDestructive(QPushButton* button, const QPalette& from) {
     button->setPalette(palette);
 }
 
+// The settings window's buttons are the menu's, at the height of a text field.
+ActionButton* button(const QString& title, const QString& symbol, bool prominent, QWidget* parent) {
+    auto* made = new ActionButton(title, symbol, prominent, parent);
+    made->setVerticalPadding(5);
+    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return made;
+}
+
+// A plain button drawn in red: its title and its tint.
+void lookDestructive(ActionButton* button, const QPalette& from) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::WindowText, destructive(from));
+    button->setPalette(palette);
+}
+
 QBoxLayout* bare(QBoxLayout* layout, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -227,12 +242,12 @@ void LayoutManager::build() {
     // header
     auto* header = bare(new QHBoxLayout(), 8);
     m_title = new QLabel(QStringLiteral("Pinned layouts"), this);
-    m_newLayout = new QPushButton(QStringLiteral("New layout…"), this);
+    m_newLayout = button(QStringLiteral("New layout…"), QStringLiteral("plus"), false, this);
     m_newLayout->setObjectName(QStringLiteral("newLayout"));
     m_newLayout->setAccessibleName(QStringLiteral("New layout"));
-    connect(m_newLayout, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(m_newLayout, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
     header->addWidget(m_title, 1);
-    header->addWidget(m_newLayout);
+    header->addWidget(m_newLayout, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
 
     // the list
@@ -261,27 +276,28 @@ void LayoutManager::build() {
 
     m_buttonRow = new QWidget(m_activeBlock);
     auto* buttons = bare(new QHBoxLayout(m_buttonRow), 8);
-    m_restore = new QPushButton(QStringLiteral("Restore"), m_buttonRow);
+    m_restore =
+        button(QStringLiteral("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
     m_restore->setObjectName(QStringLiteral("restore"));
-    m_edit = new QPushButton(QStringLiteral("Edit…"), m_buttonRow);
+    m_edit = button(QStringLiteral("Edit…"), {}, false, m_buttonRow);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->setAccessibleName(QStringLiteral("Edit layout"));
-    m_delete = new QPushButton(QStringLiteral("Delete…"), m_buttonRow);
+    m_delete = button(QStringLiteral("Delete…"), {}, false, m_buttonRow);
     m_delete->setObjectName(QStringLiteral("delete"));
     m_delete->setAccessibleName(QStringLiteral("Delete layout"));
     buttons->addWidget(m_restore);
     buttons->addWidget(m_edit);
     buttons->addStretch(1);
     buttons->addWidget(m_delete);
-    connect(m_restore, &QPushButton::clicked, this, [this] {
+    connect(m_restore, &QAbstractButton::clicked, this, [this] {
         if (const std::optional<QUuid> pin = activePin())
             m_controller.restorePin(*pin, m_setup);
     });
-    connect(m_edit, &QPushButton::clicked, this, [this] {
+    connect(m_edit, &QAbstractButton::clicked, this, [this] {
         if (const auto pin = layouts::active(m_selected, layouts::profile(m_setup, m_controller.profiles())))
             openEditor(pin);
     });
-    connect(m_delete, &QPushButton::clicked, this, &LayoutManager::confirmDeletion);
+    connect(m_delete, &QAbstractButton::clicked, this, &LayoutManager::confirmDeletion);
     active->addWidget(m_buttonRow);
 
     auto* group = bare(new QVBoxLayout(), 6);
@@ -299,11 +315,12 @@ void LayoutManager::build() {
     m_notConnected = wrappingLabel(QStringLiteral("notConnected"), this);
     m_notConnected->setText(layouts::notConnectedLine());
     m_column->addWidget(m_notConnected);
-    m_allowAccess = new QPushButton(QStringLiteral("Allow Accessibility access…"), this);
+    m_allowAccess =
+        button(QStringLiteral("Allow Accessibility access…"), QStringLiteral("hand.raised"), true, this);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     m_allowAccess->setAccessibleName(QStringLiteral("Allow Accessibility access"));
     m_allowAccess->setToolTip(QStringLiteral("Required to capture current windows or restore positions"));
-    connect(m_allowAccess, &QPushButton::clicked, this, [this] { m_controller.requestAccess(); });
+    connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_column->addWidget(m_allowAccess, 0, Qt::AlignLeft);
 
     m_message = wrappingLabel(QStringLiteral("message"), this);
@@ -321,8 +338,6 @@ void LayoutManager::applyLook() {
         label->setFont(look::font(base, look::TextSize::caption));
         setTextColor(label, secondary);
     }
-    const QColor ink = colours.color(QPalette::ButtonText);
-    m_newLayout->setIcon(icons::icon(QStringLiteral("plus"), ink));
     lookDestructive(m_delete, colours);
     QPalette line = m_divider->palette();
     line.setColor(QPalette::Window,

@@ -13,7 +13,6 @@
 
 class QLabel;
 class QMessageBox;
-class QPushButton;
 class QVBoxLayout;
 
 namespace quillamore {
@@ -135,7 +134,7 @@ private:
 
     QVBoxLayout* m_column = nullptr;
     QLabel* m_title = nullptr;
-    QPushButton* m_newLayout = nullptr;
+    ActionButton* m_newLayout = nullptr;
     QWidget* m_pinList = nullptr;
     QVBoxLayout* m_pinRows = nullptr;
     QLabel* m_noPins = nullptr;
@@ -144,14 +143,14 @@ private:
     DisplayMap* m_map = nullptr;
     QLabel* m_positionsSaved = nullptr;
     QWidget* m_buttonRow = nullptr;
-    QPushButton* m_restore = nullptr;
-    QPushButton* m_edit = nullptr;
-    QPushButton* m_delete = nullptr;
+    ActionButton* m_restore = nullptr;
+    ActionButton* m_edit = nullptr;
+    ActionButton* m_delete = nullptr;
     QAbstractButton* m_disclosure = nullptr;
     QWidget* m_windowsBlock = nullptr;
     QVBoxLayout* m_windowRows = nullptr;
     QLabel* m_notConnected = nullptr;
-    QPushButton* m_allowAccess = nullptr;
+    ActionButton* m_allowAccess = nullptr;
     QLabel* m_message = nullptr;
 
     QPointer<LayoutEditor> m_editor;

@@ -159,7 +159,7 @@ protected:
         return found;
     }
     QLineEdit* nameField() const { return inEditor<QLineEdit>(QStringLiteral("layoutName")); }
-    QPushButton* submit() const { return inEditor<QPushButton>(QStringLiteral("submit")); }
+    ActionButton* submit() const { return inEditor<ActionButton>(QStringLiteral("submit")); }
     QComboBox* positions() const { return inEditor<QComboBox>(QStringLiteral("positions")); }
     // What the editor's label shows, or nothing while it is hidden.
     std::optional<QString> editorLine(const QString& name) const {
@@ -349,7 +349,7 @@ TEST_F(LayoutManagerTest, EditingChecksTheNameAsItIsTyped) {
     process();
     ASSERT_TRUE(editor());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("Edit layout"));
-    EXPECT_EQ(submit()->text(), QStringLiteral("Save changes"));
+    EXPECT_EQ(submit()->title(), QStringLiteral("Save changes"));
     EXPECT_EQ(editor()->focusWidget(), nameField()) << "the name field takes the keyboard";
     EXPECT_EQ(nameField()->placeholderText(), QStringLiteral("Layout name"));
     EXPECT_EQ(nameField()->text(), QStringLiteral("Work"));
@@ -438,7 +438,7 @@ TEST_F(LayoutManagerTest, ALiveCaptureKeepsTheEditorOpenUntilThePinIsStored) {
     process();
     ASSERT_TRUE(editor());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("New layout"));
-    EXPECT_EQ(submit()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(submit()->title(), QStringLiteral("Create"));
     EXPECT_EQ(editor()->source(), PositionSource::live);
     EXPECT_EQ(positions()->currentText(), QStringLiteral("Current windows"));
     EXPECT_EQ(editorLine(QStringLiteral("explanation")), std::nullopt);
@@ -453,7 +453,7 @@ TEST_F(LayoutManagerTest, ALiveCaptureKeepsTheEditorOpenUntilThePinIsStored) {
     LayoutEditor* sheet = editor();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(inEditor<QPushButton>(QStringLiteral("cancel"))->isEnabled());
+    EXPECT_FALSE(inEditor<QAbstractButton>(QStringLiteral("cancel"))->isEnabled());
     EXPECT_FALSE(submit()->isEnabled());
     // neither Escape nor the window's close button ends it now
     press(sheet, Qt::Key_Escape);
@@ -721,7 +721,8 @@ protected:
         }
         for (QWidget* control : root->findChildren<QWidget*>()) {
             if (!control->isVisibleTo(root) ||
-                !(qobject_cast<QPushButton*>(control) || qobject_cast<QComboBox*>(control)))
+                !(qobject_cast<QPushButton*>(control) || qobject_cast<ActionButton*>(control) ||
+                  qobject_cast<QComboBox*>(control)))
                 continue;
             EXPECT_GE(control->width(), control->sizeHint().width()) << control->objectName().toStdString();
         }
