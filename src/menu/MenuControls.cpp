@@ -72,6 +72,17 @@ QPainterPath roundedPath(const QRectF& rect, double radius) {
     return path;
 }
 
+// A control narrower than it asks for cuts its text: the whole text is its tool tip then.
+bool showCutText(QWidget* control, QEvent* event, const QString& text) {
+    if (control->width() < control->sizeHint().width() && !text.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, control);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- MenuButton
@@ -225,6 +236,12 @@ QSize FlatButton::minimumSizeHint() const {
     return {std::min(full.width(), cut), full.height()};
 }
 
+bool FlatButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty())
+        return showCutText(this, event, m_label);
+    return MenuButton::event(event);
+}
+
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     beginPaint(painter);
@@ -286,16 +303,39 @@ QFont ActionButton::titleFont() const {
     return look::font(font(), look::TextSize::body, QFont::DemiBold);
 }
 
+int ActionButton::symbolWidth() const {
+    return m_symbol.isEmpty() ? 0 : look::symbolSize(titleFont()) + symbolGap;
+}
+
 QSize ActionButton::sizeHint() const {
     const QFont f = titleFont();
     const QFontMetrics metrics(f);
     const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(f);
-    const int width = 24 + symbol + (symbol ? symbolGap : 0) + metrics.horizontalAdvance(m_title) + 2;
+    const int width = 24 + symbolWidth() + metrics.horizontalAdvance(m_title) + 2;
     return {width, std::max(metrics.height(), symbol) + 2 * m_padY};
 }
 
 QSize ActionButton::minimumSizeHint() const {
-    return sizeHint();
+    const QFontMetrics metrics(titleFont());
+    int longestWord = 0;
+    for (const QString& word : m_title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    const int width = std::min(sizeHint().width(), 16 + symbolWidth() + longestWord + 2);
+    return {width, heightForWidth(width)};
+}
+
+QRect ActionButton::titleBlock(int width) const {
+    const int room = std::max(1, width - 16 - symbolWidth());
+    return QFontMetrics(titleFont())
+        .boundingRect(QRect(0, 0, room, 1 << 16), Qt::AlignLeft | Qt::TextWordWrap, m_title);
+}
+
+int ActionButton::heightForWidth(int width) const {
+    const QSize oneLine = sizeHint();
+    if (width >= oneLine.width())
+        return oneLine.height();
+    const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(titleFont());
+    return std::max({titleBlock(width).height(), symbol, oneLine.height() - 2 * m_padY}) + 2 * m_padY;
 }
 
 void ActionButton::paintEvent(QPaintEvent*) {
@@ -317,14 +357,14 @@ void ActionButton::paintEvent(QPaintEvent*) {
     paintFocusRing(painter, shape, radius);
 
     const QFont f = titleFont();
-    const QFontMetrics metrics(f);
     const QColor ink = m_prominent ? QColor(Qt::white) : palette().color(QPalette::WindowText);
     const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(f);
     const int gap = symbol ? symbolGap : 0;
-    const int room = width() - 16 - symbol - gap;
-    const QString title = metrics.elidedText(m_title, Qt::ElideRight, std::max(0, room));
-    const int contentWidth = symbol + gap + metrics.horizontalAdvance(title);
-    int x = (width() - contentWidth) / 2;
+    const int room = std::max(0, width() - 16 - symbol - gap);
+    const int oneLine = QFontMetrics(f).horizontalAdvance(m_title);
+    const bool wraps = oneLine > room;
+    const int textWidth = wraps ? std::min(titleBlock(width()).width(), room) : oneLine;
+    int x = (width() - (symbol + gap + textWidth)) / 2;
     if (symbol) {
         const QRect box(x, (height() - symbol) / 2, symbol, symbol);
         painter.drawPixmap(box, icons::pixmap(m_symbol, symbol, ink, devicePixelRatioF()));
@@ -332,14 +372,20 @@ void ActionButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(f);
     painter.setPen(ink);
-    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    // wrapped in the whole room, as measured, and centred on the block: a rectangle just as wide as the
+    // measured lines may break them once more
+    if (wraps)
+        painter.drawText(QRect(x + textWidth / 2 - room / 2, 0, room, height()),
+                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, m_title);
+    else
+        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
 }
 
 // ---- StatusPill
 
 StatusPill::StatusPill(QWidget* parent)
     : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void StatusPill::setState(const QString& text, bool good) {
@@ -371,6 +417,20 @@ QSize StatusPill::sizeHint() const {
             2 * pillPadY + std::max(metrics.height(), dotSize)};
 }
 
+QSize StatusPill::minimumSizeHint() const {
+    const QSize full = sizeHint();
+    const QFontMetrics metrics(textFont());
+    const int cut =
+        full.width() - metrics.horizontalAdvance(m_text) + metrics.horizontalAdvance(QStringLiteral("M…"));
+    return {std::min(full.width(), cut), full.height()};
+}
+
+bool StatusPill::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip)
+        return showCutText(this, event, m_text);
+    return QWidget::event(event);
+}
+
 void StatusPill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -380,10 +440,12 @@ void StatusPill::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     painter.setBrush(m_good ? look::good(palette()) : look::warning(palette()));
     painter.drawEllipse(QRectF(pillPadX, (height() - dotSize) / 2.0, dotSize, dotSize));
-    painter.setFont(textFont());
+    const QFont font = textFont();
+    const QRect room = rect().adjusted(pillPadX + dotSize + dotGap, 0, -pillPadX + 2, 0);
+    painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(pillPadX + dotSize + dotGap, 0, -pillPadX + 2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(m_text, Qt::ElideRight, room.width()));
 }
 
 // ---- BrandMark
@@ -439,6 +501,192 @@ bool ElidedLabel::event(QEvent* event) {
         return true;
     }
     return QLabel::event(event);
+}
+
+// ---- FlowRow
+
+FlowRow::FlowRow(QWidget* parent, int spacing, int lineSpacing, int trailing)
+    : QLayout(parent)
+    , m_gap(spacing)
+    , m_lineGap(lineSpacing)
+    , m_trailing(trailing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowRow::~FlowRow() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void FlowRow::addItem(QLayoutItem* item) {
+    m_items.append(item);
+    invalidate();
+}
+
+QLayoutItem* FlowRow::takeAt(int index) {
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QSize FlowRow::sizeHint() const {
+    int width = 0;
+    int height = 0;
+    int shown = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += (shown++ ? m_gap : 0) + hint.width();
+        height = std::max(height, hint.height());
+    }
+    const QMargins margins = contentsMargins();
+    return QSize(width, height).grownBy(margins);
+}
+
+QSize FlowRow::minimumSize() const {
+    int leading = 0;
+    int trailing = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const QLayoutItem* item = m_items[i];
+        if (item->isEmpty())
+            continue;
+        if (i >= m_items.size() - m_trailing)
+            trailing += (trailing ? m_gap : 0) + item->minimumSize().width();
+        else
+            leading = std::max(leading, item->minimumSize().width());
+    }
+    const QMargins margins = contentsMargins();
+    const int width = std::max(leading, trailing) + margins.left() + margins.right();
+    return {width, heightForWidth(width)};
+}
+
+int FlowRow::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+void FlowRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+namespace {
+
+int heightAt(const QLayoutItem* item, int width) {
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+// The widths of one line's items: what they ask for, and the room left shared by those that can grow,
+// as evenly as their own widths allow.
+QList<int> lineWidths(const QList<QLayoutItem*>& line, int room) {
+    QList<int> widths;
+    QList<qsizetype> growing;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        widths.append(std::min(line[i]->sizeHint().width(), room));
+        if (line[i]->expandingDirections() & Qt::Horizontal)
+            growing.append(i);
+        else
+            room -= widths.last();
+    }
+    // an item wider than an even share keeps its width; the others share what is left
+    for (bool settled = false; !settled && !growing.isEmpty();) {
+        settled = true;
+        const int share = room / int(growing.size());
+        for (qsizetype k = 0; k < growing.size(); ++k) {
+            if (widths[growing[k]] > share) {
+                room -= widths[growing[k]];
+                growing.removeAt(k);
+                settled = false;
+                break;
+            }
+        }
+    }
+    for (qsizetype k = 0; k < growing.size(); ++k) {
+        const int share = room / int(growing.size() - k);
+        widths[growing[k]] = share;
+        room -= share;
+    }
+    return widths;
+}
+
+} // namespace
+
+int FlowRow::arrange(const QRect& area, bool place) const {
+    const QRect inside = area.marginsRemoved(contentsMargins());
+    const int width = std::max(0, inside.width());
+    QList<QList<QLayoutItem*>> lines;
+    QList<QLayoutItem*> trailing;
+    int used = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QLayoutItem* item = m_items[i];
+        if (item->isEmpty())
+            continue;
+        if (i >= m_items.size() - m_trailing) {
+            trailing.append(item);
+            continue;
+        }
+        const int wanted = item->sizeHint().width();
+        if (lines.isEmpty() || used + m_gap + wanted > width) {
+            lines.append(QList<QLayoutItem*>());
+            used = wanted;
+        } else {
+            used += m_gap + wanted;
+        }
+        lines.last().append(item);
+    }
+    // the trailing items go on the last line when they fit there, else on a line of their own, narrowed
+    // when even that is too small
+    QList<int> trailingWidths;
+    int trailingWidth = 0;
+    for (const QLayoutItem* item : std::as_const(trailing)) {
+        trailingWidths.append(item->sizeHint().width());
+        trailingWidth += (trailingWidth ? m_gap : 0) + trailingWidths.last();
+    }
+    const bool ownLine = !trailing.isEmpty() && (lines.isEmpty() || used + m_gap + trailingWidth > width);
+    if (ownLine)
+        lines.append(QList<QLayoutItem*>());
+    for (qsizetype i = 0; i < trailing.size() && trailingWidth > width; ++i) {
+        const int cut =
+            std::min(trailingWidth - width, trailingWidths[i] - trailing[i]->minimumSize().width());
+        trailingWidths[i] -= std::max(0, cut);
+        trailingWidth -= std::max(0, cut);
+    }
+
+    int y = inside.top();
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QList<QLayoutItem*>& line = lines[n];
+        const bool last = n == lines.size() - 1;
+        const int room = width - int(line.size() - 1) * m_gap -
+                         (last && !line.isEmpty() && !trailing.isEmpty() ? trailingWidth + m_gap : 0);
+        const QList<int> widths = lineWidths(line, line.isEmpty() ? 0 : room);
+        int height = 0;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            height = std::max(height, heightAt(line[i], widths[i]));
+        if (last)
+            for (qsizetype i = 0; i < trailing.size(); ++i)
+                height = std::max(height, heightAt(trailing[i], trailingWidths[i]));
+        if (place) {
+            int x = inside.left();
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const int h = heightAt(line[i], widths[i]);
+                line[i]->setGeometry(QRect(x, y + (height - h) / 2, widths[i], h));
+                x += widths[i] + m_gap;
+            }
+            if (last) {
+                x = std::max(inside.left(), inside.left() + width - trailingWidth);
+                for (qsizetype i = 0; i < trailing.size(); ++i) {
+                    const int h = heightAt(trailing[i], trailingWidths[i]);
+                    trailing[i]->setGeometry(QRect(x, y + (height - h) / 2, trailingWidths[i], h));
+                    x += trailingWidths[i] + m_gap;
+                }
+            }
+        }
+        y += height + (last ? 0 : m_lineGap);
+    }
+    const QMargins margins = contentsMargins();
+    return lines.isEmpty() ? 0 : y - inside.top() + margins.top() + margins.bottom();
 }
 
 } // namespace quillamore

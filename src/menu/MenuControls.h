@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
+#include <QList>
 #include <QPalette>
 #include <QWidget>
 
@@ -44,7 +46,8 @@ protected:
 };
 
 // A borderless button: an optional symbol, a label cut to the room it has and an optional symbol at the
-// far end; a soft background under the pointer.
+// far end; a soft background under the pointer. A cut label is the tool tip, unless the button has one of
+// its own.
 class FlatButton : public MenuButton {
     Q_OBJECT
 
@@ -67,6 +70,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -84,7 +88,7 @@ private:
 };
 
 // A large button of the menu: a symbol and a title on a rounded tile, filled with the program's green
-// when prominent.
+// when prominent. A title wider than the tile goes on over more lines, and the tile grows taller.
 class ActionButton final : public MenuButton {
     Q_OBJECT
 
@@ -97,13 +101,19 @@ public:
     void setVerticalPadding(int padding);
 
     QSize sizeHint() const override;
+    // Narrow enough for the longest word of the title.
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QFont titleFont() const;
+    int symbolWidth() const;
+    // The title's lines at this width of the button.
+    QRect titleBlock(int width) const;
 
     QString m_title;
     QString m_symbol;
@@ -111,7 +121,8 @@ private:
     int m_padY = 9;
 };
 
-// The state badge of the header: a green or orange dot and the controller's status.
+// The state badge of the header: a green or orange dot and the controller's status, cut when the header
+// has no room for all of it (the whole status is the tool tip then).
 class StatusPill final : public QWidget {
     Q_OBJECT
 
@@ -123,9 +134,10 @@ public:
     bool good() const { return m_good; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -161,6 +173,37 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+};
+
+// Controls side by side while they fit at the widths they ask for, going on to further lines as the
+// words of a paragraph do when they do not. Controls that can grow share the width of their line; the
+// last `trailing` controls keep together at the far end of the last line. A control alone on a line that
+// is too narrow for it gets the line's width, and cuts or wraps its text.
+class FlowRow final : public QLayout {
+public:
+    FlowRow(QWidget* parent, int spacing, int lineSpacing, int trailing = 0);
+    ~FlowRow() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    // Lays the shown items out in `area`, or only measures when `place` is false; the height they take.
+    int arrange(const QRect& area, bool place) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_gap;
+    int m_lineGap;
+    int m_trailing;
 };
 
 } // namespace quillamore

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRegion>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -102,10 +101,12 @@ int MenuPanel::measuredContentHeight() const {
 
 void MenuPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // the first measure, once the content has the panel's width
-    QTimer::singleShot(0, this, [panel = QPointer<MenuPanel>(this)] {
-        if (panel)
-            panel->fitContentHeight(panel->measuredContentHeight());
+    // The first measure, once the content has the panel's width, taken when it is applied: the width may
+    // change meanwhile (a scroll bar for the assumed height goes), and with it the height of wrapped text.
+    QTimer::singleShot(0, this, [this] {
+        const int height = measuredContentHeight();
+        if (!m_closed && height > 0)
+            applyFrame(frameFor(height));
     });
 }
 

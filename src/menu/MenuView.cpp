@@ -170,16 +170,16 @@ void MenuView::build() {
     m_column->setContentsMargins(padding, padding, padding, padding);
     m_column->setSpacing(rowSpacing);
 
-    // header
-    auto* header = row(nullptr, 9);
-    m_brand = new BrandMark(this);
-    m_title = new QLabel(QStringLiteral("Quillamore"), this);
-    m_pill = new StatusPill(this);
-    header->addWidget(m_brand);
-    header->addWidget(m_title);
-    header->addStretch(1);
-    header->addWidget(m_pill, 0, Qt::AlignVCenter);
-    m_column->addLayout(header);
+    // header; the status goes on a line of its own when it has no room beside the name
+    auto* header = new QWidget(this);
+    auto* headerRow = new FlowRow(header, 9, 4, 1);
+    m_brand = new BrandMark(header);
+    m_title = new QLabel(QStringLiteral("Quillamore"), header);
+    m_pill = new StatusPill(header);
+    headerRow->addWidget(m_brand);
+    headerRow->addWidget(m_title);
+    headerRow->addWidget(m_pill);
+    m_column->addWidget(header);
 
     // the displays
     auto* displays = column(nullptr, 7);
@@ -215,16 +215,17 @@ void MenuView::build() {
     setup->addWidget(m_savedLine);
     m_column->addLayout(setup);
 
-    // saving and restoring the setup's layout
-    m_actionRow = container(this, row(nullptr, 8), 8);
+    // saving and restoring the setup's layout, one above the other when they do not fit side by side
+    m_actionRow = new QWidget(this);
+    auto* actions = new FlowRow(m_actionRow, 8, 8);
     m_saveLayout = new ActionButton(QStringLiteral("Save layout"), QStringLiteral("square.and.arrow.down"),
                                     false, m_actionRow);
     m_saveLayout->setObjectName(QStringLiteral("saveLayout"));
     m_restoreLayout = new ActionButton(QStringLiteral("Restore layout"),
                                        QStringLiteral("arrow.counterclockwise"), true, m_actionRow);
     m_restoreLayout->setObjectName(QStringLiteral("restoreLayout"));
-    m_actionRow->layout()->addWidget(m_saveLayout);
-    m_actionRow->layout()->addWidget(m_restoreLayout);
+    actions->addWidget(m_saveLayout);
+    actions->addWidget(m_restoreLayout);
     connect(m_saveLayout, &QAbstractButton::clicked, this,
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     connect(m_restoreLayout, &QAbstractButton::clicked, this, [this] { m_controller.restore(true); });
@@ -262,27 +263,29 @@ void MenuView::build() {
     sectionLayout->addWidget(m_pinBlock);
 
     m_namingBlock = container(m_layoutSection, column(nullptr, 5), 5);
-    auto* namingRow = row(nullptr, 6);
-    m_nameField = new QLineEdit(m_namingBlock);
+    // the buttons go under the field when the row is too narrow for them beside it
+    auto* namingRow = new QWidget(m_namingBlock);
+    auto* namingLine = new FlowRow(namingRow, 6, 6, 2);
+    m_nameField = new QLineEdit(namingRow);
     m_nameField->setObjectName(QStringLiteral("layoutName"));
     m_nameField->setPlaceholderText(QStringLiteral("Layout name"));
     m_nameField->setAccessibleName(QStringLiteral("Layout name"));
     m_nameField->setClearButtonEnabled(false);
     m_nameField->installEventFilter(this);
-    m_cancelNaming = new ActionButton(QStringLiteral("Cancel"), {}, false, m_namingBlock);
+    m_cancelNaming = new ActionButton(QStringLiteral("Cancel"), {}, false, namingRow);
     m_cancelNaming->setObjectName(QStringLiteral("cancelNaming"));
-    m_pin = new ActionButton(QStringLiteral("Pin"), QStringLiteral("pin"), true, m_namingBlock);
+    m_pin = new ActionButton(QStringLiteral("Pin"), QStringLiteral("pin"), true, namingRow);
     m_pin->setObjectName(QStringLiteral("pin"));
     for (ActionButton* button : {m_cancelNaming, m_pin}) {
         button->setVerticalPadding(5);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-    namingRow->addWidget(m_nameField, 1);
-    namingRow->addWidget(m_cancelNaming);
-    namingRow->addWidget(m_pin);
+    namingLine->addWidget(m_nameField);
+    namingLine->addWidget(m_cancelNaming);
+    namingLine->addWidget(m_pin);
     m_nameError = wrappingLabel(m_namingBlock);
     m_nameError->setObjectName(QStringLiteral("nameError"));
-    static_cast<QVBoxLayout*>(m_namingBlock->layout())->addLayout(namingRow);
+    m_namingBlock->layout()->addWidget(namingRow);
     m_namingBlock->layout()->addWidget(m_nameError);
     connect(m_nameField, &QLineEdit::textChanged, this, &MenuView::refreshNaming);
     connect(m_nameField, &QLineEdit::returnPressed, this, &MenuView::saveNewPin);
@@ -290,7 +293,8 @@ void MenuView::build() {
     connect(m_pin, &QAbstractButton::clicked, this, &MenuView::saveNewPin);
     sectionLayout->addWidget(m_namingBlock);
 
-    m_saveAsRow = container(m_layoutSection, row(nullptr, 8), 8);
+    m_saveAsRow = new QWidget(m_layoutSection);
+    auto* saveAsRow = new FlowRow(m_saveAsRow, 8, 2, 1);
     m_saveAs = new FlatButton(QStringLiteral("Save as Layout…"), QStringLiteral("pin"), m_saveAsRow);
     m_saveAs->setObjectName(QStringLiteral("saveAsLayout"));
     m_restoreApp = new FlatButton(QStringLiteral("Restore one app"), {}, m_saveAsRow);
@@ -298,9 +302,8 @@ void MenuView::build() {
     m_restoreApp->setTrailingSymbol(QStringLiteral("chevron.down"));
     m_appMenu = new QMenu(this);
     m_appMenu->setObjectName(QStringLiteral("restoreOneAppMenu"));
-    m_saveAsRow->layout()->addWidget(m_saveAs);
-    static_cast<QHBoxLayout*>(m_saveAsRow->layout())->addStretch(1);
-    m_saveAsRow->layout()->addWidget(m_restoreApp);
+    saveAsRow->addWidget(m_saveAs);
+    saveAsRow->addWidget(m_restoreApp);
     connect(m_saveAs, &QAbstractButton::clicked, this, &MenuView::openNaming);
     connect(m_restoreApp, &QAbstractButton::clicked, this, &MenuView::showAppMenu);
     sectionLayout->addWidget(m_saveAsRow);
@@ -341,28 +344,25 @@ void MenuView::build() {
     m_column->addWidget(m_divider);
 
     // footer
-    auto* footer = row(nullptr, 2);
-    m_settings = new FlatButton(QStringLiteral("Settings…"), QStringLiteral("gearshape"), this);
+    auto* footer = new QWidget(this);
+    auto* footerRow = new FlowRow(footer, 2, 2, 2);
+    m_settings = new FlatButton(QStringLiteral("Settings…"), QStringLiteral("gearshape"), footer);
     m_settings->setObjectName(QStringLiteral("settings"));
-    m_layouts = new FlatButton(QStringLiteral("Layouts…"), QStringLiteral("rectangle.3.group"), this);
+    m_layouts = new FlatButton(QStringLiteral("Layouts…"), QStringLiteral("rectangle.3.group"), footer);
     m_layouts->setObjectName(QStringLiteral("layouts"));
     m_layouts->setAccessibleName(QStringLiteral("Manage layouts"));
-    m_pause = new FlatButton({}, QStringLiteral("pause.circle"), this);
+    m_pause = new FlatButton({}, QStringLiteral("pause.circle"), footer);
     m_pause->setObjectName(QStringLiteral("pause"));
-    m_quit = new FlatButton({}, QStringLiteral("power"), this);
+    m_quit = new FlatButton({}, QStringLiteral("power"), footer);
     m_quit->setObjectName(QStringLiteral("quit"));
     m_quit->setToolTip(QStringLiteral("Quit Quillamore"));
     m_quit->setAccessibleName(QStringLiteral("Quit Quillamore"));
     for (FlatButton* button : {m_settings, m_layouts, m_pause, m_quit}) {
         button->setTone(FlatButton::Tone::secondary, FlatButton::Tone::secondary);
         button->setPadding(6, 4);
+        footerRow->addWidget(button);
     }
-    footer->addWidget(m_settings);
-    footer->addWidget(m_layouts);
-    footer->addStretch(1);
-    footer->addWidget(m_pause);
-    footer->addWidget(m_quit);
-    m_column->addLayout(footer);
+    m_column->addWidget(footer);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { emit settingsRequested(m_controller.settingsPane()); });
     connect(m_layouts, &QAbstractButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "Desk.h"
 
 #include "platform/x11/X11Windows.h"
+#include "settings/DisplayIdentifiers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -97,6 +99,16 @@ std::optional<ShownWindow> settingsWindow() {
     return shownWindow(QStringLiteral("Quillamore Settings"));
 }
 
+// The identification cards on screen, left to right: the program's windows of a card's size.
+std::vector<QRect> cards() {
+    std::vector<QRect> found;
+    for (const ShownWindow& window : shownWindows())
+        if (window.rect.size() == IdentifierCard::cardSize)
+            found.push_back(window.rect);
+    std::sort(found.begin(), found.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    return found;
+}
+
 // The tray icon: the program's little window inside tint2.
 std::optional<ShownWindow> icon() {
     const auto found = shownWindow(QStringLiteral("Quillamore"));
@@ -122,6 +134,13 @@ bool press(const QString& key) {
 
 std::string describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+std::string describe(const std::vector<QRect>& rects) {
+    std::string text;
+    for (const QRect& r : rects)
+        text += (text.empty() ? "" : "; ") + describe(r);
+    return text.empty() ? "none" : text;
 }
 
 struct PanelCase {
@@ -352,6 +371,31 @@ TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
     EXPECT_TRUE(runsUntil([&] { return notesFrame().left() >= 1440; }, 5000))
         << "the notes stayed at " << describe(notesFrame()) << "; stderr:\n"
         << stderrText();
+}
+
+TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
+    ASSERT_NO_FATAL_FAILURE(usePanel(false));
+    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ShownWindow trayIcon = waitForIcon();
+    ASSERT_TRUE(clickAt(trayIcon.rect.center()));
+    waitForMenu();
+    ASSERT_EQ(describe(cards()), "none");
+
+    // "Identify" is the first stop of the keyboard in the menu
+    ASSERT_TRUE(press(QStringLiteral("Tab")));
+    QElapsedTimer pressed;
+    pressed.start();
+    ASSERT_TRUE(press(QStringLiteral("space")));
+    // centred on each monitor's free area: DUMMY0 less the panel along its bottom, DUMMY1 whole
+    const std::vector<QRect> expected = {{590, 352, 260, 166}, {2270, 457, 260, 166}};
+    EXPECT_TRUE(runsUntil([&] { return cards() == expected; }, 3000))
+        << "cards at " << describe(cards()) << "; stderr:\n"
+        << stderrText();
+    EXPECT_TRUE(runsUntil([] { return cards().empty(); }, 8000)) << "still at " << describe(cards());
+    const qint64 shownFor = pressed.elapsed();
+    EXPECT_GE(shownFor, 2500);
+    EXPECT_LE(shownFor, 5000);
 }
 
 TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {

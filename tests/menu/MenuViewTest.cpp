@@ -5,16 +5,19 @@
 #include "menu/DisplayMap.h"
 #include "menu/Icons.h"
 #include "menu/MenuControls.h"
+#include "menu/MenuPanel.h"
 #include "support/WidgetsEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <memory>
 
@@ -469,6 +472,332 @@ TEST_F(MenuViewTest, FooterCommands) {
 
     find(QStringLiteral("quit"))->click();
     EXPECT_EQ(quits, 1);
+}
+
+// ---- at the desktop's font size
+
+// The text a control of the menu draws on one line, cut with an ellipsis when the control is narrower
+// than it asks for; nothing for other widgets.
+std::optional<QString> elidingText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const ElidedLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const FlatButton*>(widget))
+        return button->label();
+    if (const auto* pill = qobject_cast<const StatusPill*>(widget))
+        return pill->text();
+    return std::nullopt;
+}
+
+// The tool tip a widget shows when the pointer rests on it, or nothing.
+QString toolTipShown(QWidget* widget) {
+    QToolTip::hideText();
+    const QPoint middle = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+    QApplication::sendEvent(widget, &event);
+    const QString shown = event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+// Everything in the menu that is cut off: a widget reaching past an edge of the one it lies in, a text
+// that does not fit where it wraps or stands alone, a text cut without the whole of it in a tool tip.
+QStringList cutOff(QWidget* menu) {
+    QStringList found;
+    for (QWidget* widget : menu->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(menu) || widget->isWindow())
+            continue;
+        const QString name = QStringLiteral("%1 \"%2\"")
+                                 .arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+        if (widget->x() < 0 || widget->geometry().right() > widget->parentWidget()->rect().right())
+            found.append(QStringLiteral("%1 reaches past its parent's edge").arg(name));
+        if (const std::optional<QString> text = elidingText(widget)) {
+            if (widget->width() >= widget->sizeHint().width())
+                continue;
+            const QString tip = toolTipShown(widget);
+            // a display button's tip is the display's name, the end of its text
+            if (tip.isEmpty() || !(tip.contains(*text) || text->endsWith(tip)))
+                found.append(
+                    QStringLiteral("%1 cuts \"%2\" and its tool tip is \"%3\"").arg(name, *text, tip));
+            continue;
+        }
+        if (const auto* button = qobject_cast<const ActionButton*>(widget)) {
+            if (button->width() < button->minimumSizeHint().width() ||
+                button->height() < button->heightForWidth(button->width()))
+                found.append(QStringLiteral("%1 cuts \"%2\"").arg(name, button->title()));
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (!label || label->text().isEmpty())
+            continue;
+        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                            : label->fontMetrics().horizontalAdvance(label->text()) <=
+                                                  label->contentsRect().width();
+        if (!fits)
+            found.append(QStringLiteral("%1 cuts \"%2\"").arg(name, label->text()));
+    }
+    return found;
+}
+
+struct FontCase {
+    double points;
+    int displayWidth; // of the display the menu opens on
+};
+
+void PrintTo(const FontCase& c, std::ostream* out) {
+    *out << c.points << " pt, display " << c.displayWidth << " wide";
+}
+
+// The menu in its panel with long names everywhere, at the desktop font sizes people pick.
+class MenuAtFontSize : public MenuViewTest, public ::testing::WithParamInterface<FontCase> {
+protected:
+    MenuAtFontSize() {
+        QFont larger = savedFont;
+        larger.setPointSizeF(GetParam().points);
+        QApplication::setFont(larger);
+    }
+    ~MenuAtFontSize() override {
+        panel.reset();
+        QApplication::setFont(savedFont);
+    }
+
+    // Four displays with long names, an application with a long name that has the focus, and a saved
+    // setup with a long name and long pin names.
+    void prepare() {
+        const QString names[] = {QStringLiteral("Built-in Retina Display of the laptop"),
+                                 QStringLiteral("Dell UltraSharp U3223QE on DisplayPort 2"),
+                                 QStringLiteral("LG HDR 4K Ultra Wide Gaming Monitor"),
+                                 QStringLiteral("Projector in the large meeting room")};
+        const QString ids[] = {leftId, rightId, thirdId, fourthId};
+        r.screens.clear();
+        for (quint32 i = 0; i < 4; ++i)
+            r.screens.addScreen(i + 1, ids[i], names[i], Rect{i * 1920.0, 0, 1920, 1080},
+                                Rect{i * 1920.0, 0, 1920, 1080});
+        const QString app = QStringLiteral("org.example.Studio");
+        r.workspace.addApplication(RunningApplication{editorPid, RunningApplication::regular, app,
+                                                      QStringLiteral("Visual Studio Code Insiders Edition")});
+        editor = r.addWindow(editorPid, app, QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+        r.accessibility.setFocusedWindow(editorPid, editor);
+        r.workspace.setFrontmost(editorPid);
+
+        const QList<Display> displays = r.displays();
+        const Layout layout{r.clock.now(),
+                            displays,
+                            {savedWindow(app, QStringLiteral("Draft"), leftId, Rect{0, 0, 900, 700}),
+                             savedWindow(app, QStringLiteral("Notes"), fourthId, Rect{6000, 50, 700, 500})}};
+        Profile profile{
+            QStringLiteral("Desk at the office with the docking station and every monitor"), layout, {}};
+        for (const QString& name :
+             {QStringLiteral("Writing with two references side by side and the terminal below"),
+              QStringLiteral("Video call with the shared screen on the projector"), QStringLiteral("Review")})
+            profile.pins.append(PinnedLayout{QUuid::createUuid(), name, layout});
+        r.writeProfiles({{Display::key(displays), profile}});
+    }
+
+    // Opened from a tray at the top right of the display, as the shell opens it.
+    MenuView& openInPanel() {
+        auto* content = new MenuView(r.c());
+        const int width = GetParam().displayWidth;
+        panel = std::make_unique<MenuPanel>(
+            MenuPlacement{Rect{width - 60.0, 1174, 22, 22}, Rect{0, 0, double(width), 1170}},
+            QRect(0, 0, width, 1200), true, content);
+        QObject::connect(content, &MenuView::contentHeightChanged, panel.get(), &MenuPanel::fitContentHeight);
+        panel->show();
+        process();
+        return *content;
+    }
+
+    // The content is as wide as the panel's room for it, the panel as tall as the content, and nothing in
+    // the content is cut off.
+    void expectFits(MenuView& menu, const char* state) {
+        SCOPED_TRACE(state);
+        process();
+        EXPECT_LE(panel->width(), 350);
+        EXPECT_LE(menu.sizeHint().width(), 350);
+        const int room = panel->scrollArea()->viewport()->width();
+        EXPECT_LE(menu.minimumSizeHint().width(), room);
+        EXPECT_EQ(menu.width(), room) << "wider than the panel: cut on the right";
+        EXPECT_EQ(panel->geometry(), panel->frameFor(menu.heightForWidth(room)))
+            << "not as tall as the content";
+        EXPECT_EQ(cutOff(&menu), QStringList());
+    }
+
+    inline static const QString fourthId = QStringLiteral("D0000000-0000-5000-8000-00000000000D");
+    const QFont savedFont = QApplication::font();
+    std::unique_ptr<MenuPanel> panel;
+};
+
+TEST_P(MenuAtFontSize, NothingIsCutOffInThePanel) {
+    prepare();
+    r.started();
+    r.c().captureMenuFocus();
+    MenuView& menu = openInPanel();
+    ASSERT_TRUE(menu.findChild<FlatButton*>(QStringLiteral("displayButton4")));
+    expectFits(menu, "opened");
+
+    // a pinned layout restored: undo and the result's line show too
+    const QList<FlatButton*> rows = menu.findChildren<FlatButton*>(QStringLiteral("pinRow"));
+    ASSERT_EQ(rows.size(), 3);
+    rows.front()->click();
+    settle();
+    ASSERT_TRUE(menu.findChild<QWidget*>(QStringLiteral("undoRestore"))->isVisibleTo(&menu));
+    expectFits(menu, "everything shown");
+
+    // naming a pinned layout with a name the setup has
+    menu.findChild<QAbstractButton*>(QStringLiteral("saveAsLayout"))->click();
+    menu.findChild<QLineEdit*>(QStringLiteral("layoutName"))->setText(QStringLiteral("Review"));
+    ASSERT_TRUE(menu.findChild<QLabel*>(QStringLiteral("nameError"))->isVisibleTo(&menu));
+    expectFits(menu, "naming");
+
+    // the longest status, while a display joins
+    r.screens.addScreen(5, QStringLiteral("E0000000-0000-5000-8000-00000000000E"),
+                        QStringLiteral("Portable monitor in the travel bag"), Rect{7680, 0, 1920, 1080},
+                        Rect{7680, 0, 1920, 1080});
+    r.c().tick();
+    process();
+    EXPECT_EQ(menu.findChild<StatusPill*>()->text(), QStringLiteral("Waiting for displays"));
+    expectFits(menu, "waiting for displays");
+
+    r.accessibility.setTrusted(false);
+    r.after(5);
+    process();
+    ASSERT_TRUE(menu.findChild<QWidget*>(QStringLiteral("allowAccess"))->isVisibleTo(&menu));
+    expectFits(menu, "without access");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuAtFontSize,
+                         ::testing::Values(FontCase{9, 1920}, FontCase{11, 1920}, FontCase{12, 1920},
+                                           FontCase{12, 300}),
+                         [](const ::testing::TestParamInfo<FontCase>& c) {
+                             return std::to_string(int(c.param.points)) + "pt" +
+                                    (c.param.displayWidth < 350 ? "NarrowDisplay" : "");
+                         });
+
+TEST(MenuControls, ACutTextIsTheToolTip) {
+    QWidget host;
+    auto* saveAs = new FlatButton(QStringLiteral("Save as Layout…"), QStringLiteral("pin"), &host);
+    auto* display = new FlatButton(QStringLiteral("2 · DELL U2720Q"), QStringLiteral("display"), &host);
+    display->setToolTip(QStringLiteral("DELL U2720Q"));
+    auto* pill = new StatusPill(&host);
+    pill->setState(QStringLiteral("Waiting for displays"), true);
+    host.show();
+    const struct {
+        QWidget* control;
+        int cut; // points less than it asks for
+        QString tip;
+    } cases[] = {
+        {saveAs, 0, QString()},
+        {saveAs, 30, QStringLiteral("Save as Layout…")},
+        {display, 30, QStringLiteral("DELL U2720Q")},
+        {pill, 0, QString()},
+        {pill, 30, QStringLiteral("Waiting for displays")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip.toStdString());
+        c.control->resize(c.control->sizeHint() - QSize(c.cut, 0));
+        EXPECT_EQ(toolTipShown(c.control), c.tip);
+    }
+}
+
+// A control of a fixed size for the row to place.
+class Block final : public QWidget {
+public:
+    Block(int width, int minimum, bool grows, QWidget* parent)
+        : QWidget(parent)
+        , m_width(width)
+        , m_minimum(minimum) {
+        setSizePolicy(grows ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {m_width, 20}; }
+    QSize minimumSizeHint() const override { return {m_minimum, 20}; }
+
+private:
+    int m_width;
+    int m_minimum;
+};
+
+struct BlockSpec {
+    int width;
+    bool grows = false;
+    int minimum = 10;
+    bool hidden = false;
+};
+
+struct FlowCase {
+    const char* name;
+    int width;
+    int trailing;
+    std::vector<BlockSpec> blocks;
+    std::vector<QRect> placed; // of the blocks shown
+    int height;
+};
+
+TEST(FlowRow, SideBySideWhileTheyFitElseOnFurtherLines) {
+    // 8 points between controls, 4 between lines, controls 20 high
+    const std::vector<FlowCase> cases = {
+        {"growing controls that fit share the line evenly",
+         200,
+         0,
+         {{60, true}, {80, true}},
+         {{0, 0, 96, 20}, {104, 0, 96, 20}},
+         20},
+        {"one wider than an even share keeps its width",
+         200,
+         0,
+         {{40, true}, {130, true}},
+         {{0, 0, 62, 20}, {70, 0, 130, 20}},
+         20},
+        {"what does not fit goes on the next line, growing to its width",
+         150,
+         0,
+         {{100, true}, {100, true}},
+         {{0, 0, 150, 20}, {0, 24, 150, 20}},
+         44},
+        {"the last ones keep to the far end",
+         200,
+         2,
+         {{60}, {30}, {30}},
+         {{0, 0, 60, 20}, {132, 0, 30, 20}, {170, 0, 30, 20}},
+         20},
+        {"on a line of their own when there is no room beside the others",
+         120,
+         2,
+         {{60}, {30}, {30}},
+         {{0, 0, 60, 20}, {52, 24, 30, 20}, {90, 24, 30, 20}},
+         44},
+        {"one alone on a line too narrow for it gets the line's width", 50, 0, {{80}}, {{0, 0, 50, 20}}, 20},
+        {"one at the end, alone and too wide, is narrowed as far as it allows",
+         40,
+         1,
+         {{60, false, 20}},
+         {{0, 0, 40, 20}},
+         20},
+        {"hidden ones take no room",
+         200,
+         1,
+         {{60}, {70, false, 10, true}, {30}},
+         {{0, 0, 60, 20}, {170, 0, 30, 20}},
+         20},
+    };
+    for (const FlowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        auto* row = new FlowRow(&host, 8, 4, c.trailing);
+        std::vector<Block*> shown;
+        for (const BlockSpec& spec : c.blocks) {
+            auto* block = new Block(spec.width, spec.minimum, spec.grows, &host);
+            row->addWidget(block);
+            if (spec.hidden)
+                block->hide();
+            else
+                shown.push_back(block);
+        }
+        row->setGeometry(QRect(0, 0, c.width, 100));
+        std::vector<QRect> placed;
+        for (const Block* block : shown)
+            placed.push_back(block->geometry());
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(row->heightForWidth(c.width), c.height);
+    }
 }
 
 TEST(MenuIcons, EverySymbolIsThereInTheColourAskedFor) {
