@@ -1,6 +1,7 @@
 // The running cost of the real program on the X test desk, for a desk of 40 and one of 250 windows:
 // the CPU it takes while nothing happens, the work it makes the X server do meanwhile, how often it
-// samples the windows, and how long the windows take to come back after the right monitor returns.
+// samples the windows, how long the windows take to come back after the right monitor returns, and the
+// memory it holds.
 //
 //   running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]
 //
@@ -62,6 +63,18 @@ struct Options {
     QString program = QStringLiteral(QUILLAMORE_PROGRAM);
 };
 
+// Resident memory of a process in MB (of 1024 * 1024 bytes): now, and the most it ever held.
+struct Memory {
+    double currentMb = NAN; // VmRSS
+    double peakMb = NAN;    // VmHWM
+
+    QString text() const { return QStringLiteral("%1/%2").arg(currentMb, 0, 'g', 6).arg(peakMb, 0, 'g', 6); }
+    static Memory parse(const QString& text) {
+        const QStringList parts = text.split(u'/');
+        return parts.size() == 2 ? Memory{parts[0].toDouble(), parts[1].toDouble()} : Memory{};
+    }
+};
+
 // What one window count measured; written by the child as one line, read back by the parent.
 struct Figures {
     int windows = 0;
@@ -72,12 +85,30 @@ struct Figures {
     double samplesPerMinute = NAN;
     double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
     std::vector<double> replugs; // seconds from the replug to every window back; -1: not back
+    // seconds from the program's "displays settled" line to every window back; NaN: no such line, or
+    // not back
+    std::vector<double> settledToBack;
+    // resident memory, current and peak, in MB: after the idle period, after the replugs, and 2 s after
+    // the settings window was asked for
+    Memory idle, replugged, settings;
+
+    static QString numbers(const std::vector<double>& values) {
+        QStringList text;
+        for (double s : values)
+            text << QString::number(s, 'f', 6);
+        return text.isEmpty() ? QStringLiteral("-") : text.join(u',');
+    }
+
+    static std::vector<double> parseNumbers(const QString& text) {
+        std::vector<double> values;
+        if (text != QStringLiteral("-"))
+            for (const QString& s : text.split(u','))
+                values.push_back(s.toDouble());
+        return values;
+    }
 
     QString line() const {
-        QStringList replugText;
-        for (double s : replugs)
-            replugText << QString::number(s, 'f', 6);
-        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
             .arg(windows)
             .arg(programCpuPercent, 0, 'g', 6)
             .arg(serverMsPerMinute, 0, 'g', 6)
@@ -87,12 +118,12 @@ struct Figures {
             .arg(gapMin, 0, 'g', 6)
             .arg(gapMedian, 0, 'g', 6)
             .arg(gapMax, 0, 'g', 6)
-            .arg(replugText.isEmpty() ? QStringLiteral("-") : replugText.join(u','));
+            .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text(), settings.text());
     }
 
     static std::optional<Figures> parse(const QString& text) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() != 11 || words[0] != QStringLiteral("figures"))
+        if (words.size() != 15 || words[0] != QStringLiteral("figures"))
             return std::nullopt;
         Figures f;
         f.windows = words[1].toInt();
@@ -104,9 +135,11 @@ struct Figures {
         f.gapMin = words[7].toDouble();
         f.gapMedian = words[8].toDouble();
         f.gapMax = words[9].toDouble();
-        if (words[10] != QStringLiteral("-"))
-            for (const QString& s : words[10].split(u','))
-                f.replugs.push_back(s.toDouble());
+        f.replugs = parseNumbers(words[10]);
+        f.settledToBack = parseNumbers(words[11]);
+        f.idle = Memory::parse(words[12]);
+        f.replugged = Memory::parse(words[13]);
+        f.settings = Memory::parse(words[14]);
         return f;
     }
 };
@@ -184,15 +217,41 @@ double cpuMsBetween(const CpuTime& from, const CpuTime& to) {
     return ticks;
 }
 
-// The program's stderr file, followed as it grows. Each line in the capture category keeps the moment
-// we read it, which places it inside or outside a measured period, and the program's own time stamp,
-// which the gaps between samples are taken from so our polling delay stays out of them.
+// VmRSS and VmHWM from /proc/<pid>/status; nothing when either is missing.
+std::optional<Memory> memory(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<double> currentKb, peakKb;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        // "VmRSS:\t   61234 kB"
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() != 3 || words[2] != "kB")
+            continue;
+        bool ok = false;
+        const double kb = double(words[1].toULongLong(&ok));
+        if (!ok)
+            continue;
+        if (words[0] == "VmRSS:")
+            currentKb = kb;
+        else if (words[0] == "VmHWM:")
+            peakKb = kb;
+    }
+    if (!currentKb || !peakKb)
+        return std::nullopt;
+    return Memory{*currentKb / 1024.0, *peakKb / 1024.0};
+}
+
+// The program's stderr file, followed as it grows. Each line in the capture and restore categories
+// keeps the moment we read it, which places it inside or outside a measured period, and the program's
+// own time stamp, which the gaps between samples are taken from so our polling delay stays out of them.
 class CaptureLog {
 public:
+    enum class Kind { sample, capture, settled, restore };
     struct Line {
         Clock::time_point seen;
         double programSeconds = NAN;
-        bool sample = false;
+        Kind kind = Kind::capture;
     };
 
     explicit CaptureLog(const QString& path)
@@ -226,16 +285,22 @@ public:
     const QByteArrayList& others() const { return m_others; }
 
 private:
-    // Lines look like "   12.345 quillamore.capture sample: 40 windows" (see the message pattern).
+    // Lines look like "   12.345 quillamore.capture sample on <displays>: 40 windows" or "   20.001
+    // quillamore.restore displays settled; restoring the saved layout" (see the message pattern).
     void take(const QByteArray& text, Clock::time_point now) {
         const QList<QByteArray> words = text.simplified().split(' ');
-        if (words.size() < 3 || words[1] != "quillamore.capture") {
+        Kind kind = Kind::capture;
+        if (words.size() >= 3 && words[1] == "quillamore.capture")
+            kind = words[2] == "sample" || words[2] == "sample:" ? Kind::sample : Kind::capture;
+        else if (words.size() >= 4 && words[1] == "quillamore.restore")
+            kind = words[2] == "displays" && words[3] == "settled;" ? Kind::settled : Kind::restore;
+        else {
             m_others.append(text);
             return;
         }
         bool isNumber = false;
         const double stamp = words[0].toDouble(&isNumber);
-        m_lines.push_back({now, isNumber ? stamp : NAN, words[2] == "sample:"});
+        m_lines.push_back({now, isNumber ? stamp : NAN, kind});
     }
 
     QByteArray m_path;
@@ -300,19 +365,32 @@ public:
         if (!end.program || !end.server || !programRuns())
             return fail("the program ended while measured");
         summarise(start, end);
+        if (!readMemory(m_figures.idle))
+            return fail("the program's memory could not be read");
 
         for (int round = 1; round <= m_options.replugs; ++round) {
-            const std::optional<double> back = replug();
-            if (!back)
+            const std::optional<Replug> result = replug();
+            if (!result)
                 return std::nullopt;
             if (!programRuns())
                 return fail("the program ended during a replug");
-            if (*back >= 0)
-                say("%d windows: replug %d: back after %.2f s", windows(), round, *back);
+            if (result->back >= 0)
+                say("%d windows: replug %d: back after %.2f s, %.2f s after the displays settled", windows(),
+                    round, result->back, result->settledToBack);
             else
                 say("%d windows: replug %d: not back after %d s", windows(), round, notBackMs / 1000);
-            m_figures.replugs.push_back(*back);
+            m_figures.replugs.push_back(result->back);
+            m_figures.settledToBack.push_back(result->settledToBack);
         }
+        if (m_options.replugs > 0 && !readMemory(m_figures.replugged))
+            return fail("the program's memory could not be read");
+
+        if (!openSettings())
+            return std::nullopt;
+        // the window built and drawn, and whatever it reads loaded
+        wait(2000);
+        if (!programRuns() || !readMemory(m_figures.settings))
+            return fail("the program's memory could not be read after the settings window opened");
         m_log->poll();
         for (const QByteArray& line : m_log->others())
             say("%d windows: the program said: %s", windows(), line.constData());
@@ -478,14 +556,15 @@ private:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_desk.display()));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_desk.sessionBusAddress());
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_desk.systemBusAddress());
-        // one line per sample or capture, stamped by the program itself, on stderr even without a
-        // terminal
+        // one line per sample, capture and restore, stamped by the program itself, on stderr even
+        // without a terminal
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("quillamore.capture.debug=true"));
+                           QStringLiteral("quillamore.capture.debug=true;quillamore.restore.debug=true"));
         environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                            QStringLiteral("%{time process} %{category} %{message}"));
         environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
 
+        m_environment = environment;
         m_log = std::make_unique<CaptureLog>(programLog());
         m_program.setProcessEnvironment(environment);
         m_program.setStandardOutputFile(QProcess::nullDevice());
@@ -495,6 +574,35 @@ private:
         m_program.start(m_options.program, {});
         if (!m_program.waitForStarted(5000)) {
             say("the program did not start: %s", qPrintable(m_program.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+    bool readMemory(Memory& into) {
+        if (m_program.state() != QProcess::Running)
+            return false;
+        const auto now = memory(pid_t(m_program.processId()));
+        if (now)
+            into = *now;
+        return now.has_value();
+    }
+
+    // A second start of the program, as a user's, which asks the running one for its settings window.
+    bool openSettings() {
+        QProcess second;
+        second.setProcessEnvironment(m_environment);
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(m_options.program, {QStringLiteral("settings")});
+        if (!second.waitForFinished(10000)) {
+            second.kill();
+            second.waitForFinished(5000);
+            fail("asking for the settings window did not end within 10 s");
+            return false;
+        }
+        if (second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0) {
+            fail("the running program did not take the request for its settings window");
             return false;
         }
         return true;
@@ -550,7 +658,7 @@ private:
 
         std::vector<double> stamps;
         for (const CaptureLog::Line& line : m_log->lines())
-            if (line.sample && line.seen >= start.at && line.seen <= end.at)
+            if (line.kind == CaptureLog::Kind::sample && line.seen >= start.at && line.seen <= end.at)
                 stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start.at, line.seen)
                                                                  : line.programSeconds);
         m_figures.samples = int(stamps.size());
@@ -566,7 +674,7 @@ private:
         }
         int captures = 0;
         for (const CaptureLog::Line& line : m_log->lines())
-            if (!line.sample && line.seen >= start.at && line.seen <= end.at)
+            if (line.kind == CaptureLog::Kind::capture && line.seen >= start.at && line.seen <= end.at)
                 ++captures;
         if (captures > 0)
             say("%d windows: %d captures besides the samples while measured", windows(), captures);
@@ -610,9 +718,14 @@ private:
         return moved;
     }
 
-    // One unplug and replug of the right monitor: the seconds from the replug until every window is
-    // back in its place, -1 when they were not within the time allowed, nothing when the desk failed.
-    std::optional<double> replug() {
+    struct Replug {
+        double back = -1;           // seconds from the replug; -1: not back within the time allowed
+        double settledToBack = NAN; // seconds from the last "displays settled" line before that
+    };
+
+    // One unplug and replug of the right monitor: how long until every window is back in its place,
+    // counted from the replug and from the program's start of the restore; nothing when the desk failed.
+    std::optional<Replug> replug() {
         if (inPlace() != int(m_places.size()))
             return fail("the windows were not in their places before the unplug");
         if (!m_desk.unplug(QStringLiteral("DUMMY1")))
@@ -638,16 +751,32 @@ private:
             return fail("DUMMY1 could not be plugged back");
         const auto plugged = Clock::now();
         const int all = int(m_places.size());
-        double back = -1;
-        if (waitUntil([&] { return inPlace() == all; }, notBackMs))
-            back = secondsBetween(plugged, Clock::now());
+        Replug result;
+        if (waitUntil([&] { return inPlace() == all; }, notBackMs)) {
+            const auto backAt = Clock::now();
+            result.back = secondsBetween(plugged, backAt);
+            // the restore that put them back is the last one begun before they were; the log is read
+            // every round of the wait, so a line is seen within one poll of being written, and once more
+            // now for one written during the last scan
+            m_log->poll();
+            std::optional<Clock::time_point> settled;
+            for (const CaptureLog::Line& line : m_log->lines())
+                if (line.kind == CaptureLog::Kind::settled && line.seen >= plugged &&
+                    (line.seen <= backAt || !settled))
+                    settled = std::min(line.seen, backAt);
+            if (settled)
+                result.settledToBack = secondsBetween(*settled, backAt);
+            else
+                say("%d windows: no \"displays settled\" line between the replug and the windows' return",
+                    windows());
+        }
         // the next round starts from the same desk: the windows put back by our hand, and a sample to
         // remember them there
         else if (!moveAll(m_places))
             return fail("the windows could not be put back by hand");
         // the program's latest sample holds the windows in place before the next unplug
         wait(5000);
-        return back;
+        return result;
     }
 
     const Options& m_options;
@@ -662,6 +791,7 @@ private:
     QHash<QUuid, Rect> m_places; // where each window was put when opened
     QTemporaryDir m_home;
     QProcess m_program;
+    QProcessEnvironment m_environment; // the program's
     std::unique_ptr<CaptureLog> m_log;
 };
 
@@ -718,20 +848,26 @@ double median(std::vector<double> values) {
     return values.empty() ? NAN : values[values.size() / 2];
 }
 
-QString replugText(const Figures& f) {
-    std::vector<double> back;
-    for (double s : f.replugs)
+// "seconds: median (min-max)" of the rounds that have a figure, and how many have none.
+QString rangeText(const std::vector<double>& values, const QString& missing) {
+    std::vector<double> known;
+    for (double s : values)
         if (s >= 0)
-            back.push_back(s);
-    if (back.empty())
-        return f.replugs.empty() ? QStringLiteral("-") : QStringLiteral("not back");
+            known.push_back(s);
+    if (known.empty())
+        return values.empty() ? QStringLiteral("-") : missing;
     QString text = QStringLiteral("%1 (%2-%3)")
-                       .arg(fixed(median(back), 2), fixed(*std::min_element(back.begin(), back.end()), 2),
-                            fixed(*std::max_element(back.begin(), back.end()), 2));
-    if (back.size() < f.replugs.size())
+                       .arg(fixed(median(known), 2), fixed(*std::min_element(known.begin(), known.end()), 2),
+                            fixed(*std::max_element(known.begin(), known.end()), 2));
+    if (known.size() < values.size())
         text +=
-            QStringLiteral(", %1 of %2 not back").arg(f.replugs.size() - back.size()).arg(f.replugs.size());
+            QStringLiteral(", %1 of %2 %3").arg(values.size() - known.size()).arg(values.size()).arg(missing);
     return text;
+}
+
+// "current (peak)"
+QString memoryText(const Memory& m) {
+    return QStringLiteral("%1 (%2)").arg(fixed(m.currentMb, 1), fixed(m.peakMb, 1));
 }
 
 void report(const Figures& f, const Options& options) {
@@ -747,6 +883,14 @@ void report(const Figures& f, const Options& options) {
     for (double s : f.replugs)
         each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
     std::printf("  replug to all back, s: %s\n", qPrintable(each.join(QStringLiteral(", "))));
+    QStringList settled;
+    for (double s : f.settledToBack)
+        settled << fixed(s, 2);
+    std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
+    std::printf(
+        "  memory, MB: after the idle period %s; after the replugs %s; after the settings window %s\n",
+        qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
+        qPrintable(memoryText(f.settings)));
     std::fflush(stdout);
 }
 
@@ -756,6 +900,10 @@ void table(const std::vector<Figures>& all) {
     QStringList server{QStringLiteral("X server CPU caused, ms/min (with / without the program)")};
     QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
     QStringList replug{QStringLiteral("replug to back, s: median (range)")};
+    QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
+    QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
+    QStringList replugged{QStringLiteral("memory after the replugs, MB: current (peak)")};
+    QStringList settings{QStringLiteral("memory 2 s after the settings window opened, MB: current (peak)")};
     for (const Figures& f : all) {
         header << QStringLiteral("%1 windows").arg(f.windows);
         rule << QStringLiteral("---");
@@ -766,10 +914,15 @@ void table(const std::vector<Figures>& all) {
         samples << QStringLiteral("%1 (%2/%3/%4)")
                        .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
                             fixed(f.gapMax, 2));
-        replug << replugText(f);
+        replug << rangeText(f.replugs, QStringLiteral("not back"));
+        settled << rangeText(f.settledToBack, QStringLiteral("without a figure"));
+        idle << memoryText(f.idle);
+        replugged << memoryText(f.replugged);
+        settings << memoryText(f.settings);
     }
     std::printf("\n");
-    for (const QStringList& row : {header, rule, cpu, server, samples, replug})
+    for (const QStringList& row :
+         {header, rule, cpu, server, samples, replug, settled, idle, replugged, settings})
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     std::fflush(stdout);
 }
