@@ -220,6 +220,29 @@ TEST_F(Shell, ATrayThatComesUpWhileTheProgramWaitsGetsTheIcon) {
     EXPECT_NE(shell().menu(), nullptr) << "the first launch's menu";
 }
 
+// The menu the icon opens lists applications under the names their desktop entries give them.
+TEST_F(Shell, RestoreOneAppShowsTheApplicationsShownNames) {
+    r.workspace.setApplicationEntry(QStringLiteral("editor"), QString(), QStringLiteral("Text Editor"));
+    open();
+    ASSERT_NE(menuButton(QStringLiteral("saveLayout")), nullptr);
+    menuButton(QStringLiteral("saveLayout"))->click();
+    r.settle();
+    settle();
+    QAbstractButton* restoreOne = menuButton(QStringLiteral("restoreOneApp"));
+    ASSERT_NE(restoreOne, nullptr);
+    ASSERT_TRUE(restoreOne->isEnabled());
+    restoreOne->click();
+    auto* list = shell().menu()->findChild<QMenu*>(QStringLiteral("restoreOneAppMenu"));
+    ASSERT_NE(list, nullptr);
+    QStringList titles;
+    for (const QAction* action : list->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Text Editor")});
+    list->close();
+    shell().closeMenu();
+    settle();
+}
+
 // Asking for access where it cannot be granted explains what the desktop lacks, in one window however
 // often it is asked; with access there is nothing to explain.
 TEST_F(Shell, AccessThatCannotBeGrantedIsExplainedOnce) {
