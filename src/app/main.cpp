@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -69,8 +70,11 @@ void quitOnSignals(QCoreApplication& application) {
 Controller* unplannedExitController = nullptr;
 
 void saveBeforeUnplannedExit() {
-    if (Controller* controller = std::exchange(unplannedExitController, nullptr))
+    if (Controller* controller = std::exchange(unplannedExitController, nullptr)) {
+        // the views must not redraw now: the process is ending and much of what they use is gone
+        const QSignalBlocker quiet(controller);
         controller->saveCheckpoint();
+    }
 }
 
 // When the X connection breaks, Qt calls exit(1) from inside the event loop: the loop never returns and
