@@ -113,15 +113,15 @@ CommandLine parse(const QStringList& arguments) {
                 false,
                 QStringLiteral("quillamore %1").arg(QStringLiteral(QUILLAMORE_VERSION))};
 
-    QStringList words = parser.positionalArguments();
-    if (words.isEmpty()) {
+    QStringList given = parser.positionalArguments();
+    if (given.isEmpty()) {
         if (parser.isSet(json) || parser.isSet(pin))
             return usage(QStringLiteral("--json and --pin go with a command."));
         CommandLine start;
         start.verbose = parser.isSet(verbose);
         return start;
     }
-    const QString command = words.takeFirst();
+    const QString command = given.takeFirst();
     if (parser.isSet(json) && command != QStringLiteral("list"))
         return usage(QStringLiteral("--json goes only with list."));
     if (parser.isSet(pin) && command != QStringLiteral("restore"))
@@ -129,26 +129,26 @@ CommandLine parse(const QStringList& arguments) {
 
     using Action = RemoteRequest::Action;
     const bool takesArgument = command == QStringLiteral("pin") || command == QStringLiteral("move-window");
-    if (takesArgument && words.size() != 1)
+    if (takesArgument && given.size() != 1)
         return usage(command == QStringLiteral("pin")
                          ? QStringLiteral("pin needs one name; put a name with spaces in quotes.")
                          : QStringLiteral("move-window needs one display number."));
-    if (!takesArgument && !words.isEmpty())
-        return usage(QStringLiteral("%1 takes no argument, but got %2.").arg(command, quoted(words.first())));
+    if (!takesArgument && !given.isEmpty())
+        return usage(QStringLiteral("%1 takes no argument, but got %2.").arg(command, quoted(given.first())));
 
     if (command == QStringLiteral("save"))
         return call(Action::saveLayout);
     if (command == QStringLiteral("restore"))
         return parser.isSet(pin) ? call(Action::restorePin, parser.value(pin)) : call(Action::restoreLayout);
     if (command == QStringLiteral("pin"))
-        return call(Action::savePin, words.first());
+        return call(Action::savePin, given.first());
     if (command == QStringLiteral("undo"))
         return call(Action::undo);
     if (command == QStringLiteral("move-window")) {
         bool ok = false;
-        const int number = words.first().toInt(&ok);
+        const int number = given.first().toInt(&ok);
         if (!ok)
-            return usage(QStringLiteral("%1 is not a display number.").arg(quoted(words.first())));
+            return usage(QStringLiteral("%1 is not a display number.").arg(quoted(given.first())));
         return call(Action::moveFocusedWindow, {}, number);
     }
     if (command == QStringLiteral("identify"))
