@@ -118,10 +118,20 @@ protected:
         while (!waited.hasExpired(20000)) {
             status = command({QStringLiteral("status")});
             if (status.code == 0 && status.out.contains(QStringLiteral("Status: Monitoring")))
-                return;
+                break;
             ASSERT_FALSE(program.waitForFinished(200)) << "the program ended";
         }
-        FAIL() << "the program never watched the desk: " << status;
+        ASSERT_TRUE(status.code == 0 && status.out.contains(QStringLiteral("Status: Monitoring")))
+            << "the program never watched the desk: " << status;
+        // Without a tray the program opens its settings window instead; it takes the focus when it comes,
+        // so the tests' own windows open after it.
+        waited.restart();
+        while (
+            desk->run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("Quillamore Settings")}) != 0) {
+            ASSERT_FALSE(waited.hasExpired(10000)) << "the settings window never came";
+            ASSERT_FALSE(program.waitForFinished(100)) << "the program ended";
+        }
     }
 
     // Runs the binary as a command, to its end.
