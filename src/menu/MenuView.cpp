@@ -1,4 +1,5 @@
 #include "menu/MenuView.h"
+#include "menu/ViewParts.h"
 
 #include "controller/Controller.h"
 #include "controller/Names.h"
@@ -26,14 +27,6 @@ constexpr int padding = 18;
 constexpr int rowSpacing = 14;
 constexpr int mapHeight = 115;
 
-// Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
-// being handled.
-void retire(QWidget* widget) {
-    widget->hide();
-    widget->setObjectName(QString());
-    widget->deleteLater();
-}
-
 QWidget* container(QWidget* parent, QBoxLayout* layout, int spacing) {
     auto* widget = new QWidget(parent);
     widget->setLayout(layout);
@@ -42,32 +35,11 @@ QWidget* container(QWidget* parent, QBoxLayout* layout, int spacing) {
     return widget;
 }
 
-QVBoxLayout* column(QWidget* parent, int spacing) {
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* row(QWidget* parent, int spacing) {
-    auto* layout = new QHBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QLabel* wrappingLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
+using views::column;
+using views::retire;
+using views::row;
+using views::setTextColor;
+using views::wrappingLabel;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "controller/Controller.h"
 #include "menu/MenuControls.h"
+#include "menu/ViewParts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,10 +21,8 @@ namespace {
 constexpr int spacing = 15;
 
 QLabel* captionLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = views::wrappingLabel(parent);
     label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     label->hide();
     return label;
 }

@@ -4,6 +4,7 @@
 #include "menu/Colors.h"
 #include "menu/DisplayMap.h"
 #include "menu/Icons.h"
+#include "menu/ViewParts.h"
 #include "settings/LayoutEditor.h"
 
 #include <QApplication>
@@ -31,26 +32,15 @@ constexpr int rowGap = 8;
 constexpr double rowRadius = 6;
 constexpr double activeFill = 0.12;
 
-// Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
-// being handled.
-void retire(QWidget* widget) {
-    widget->hide();
-    widget->setObjectName(QString());
-    widget->deleteLater();
-}
+using views::column;
+using views::retire;
+using views::row;
+using views::setTextColor;
 
-QLabel* wrappingLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+QLabel* namedLabel(const QString& name, QWidget* parent) {
+    QLabel* label = views::wrappingLabel(parent);
     label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 // Red enough to warn on light and dark palettes.
@@ -77,12 +67,6 @@ void lookDestructive(ActionButton* button, const QPalette& from) {
     QPalette palette = button->palette();
     palette.setColor(QPalette::WindowText, destructive(from));
     button->setPalette(palette);
-}
-
-QBoxLayout* bare(QBoxLayout* layout, int spacing) {
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 // The "Saved windows" toggle: a chevron that points down while the group is open, and the title.
@@ -236,11 +220,10 @@ LayoutManager::~LayoutManager() {
 }
 
 void LayoutManager::build() {
-    m_column = new QVBoxLayout(this);
-    bare(m_column, stackSpacing);
+    m_column = column(this, stackSpacing);
 
     // header
-    auto* header = bare(new QHBoxLayout(), 8);
+    auto* header = row(nullptr, 8);
     m_title = new QLabel(QStringLiteral("Pinned layouts"), this);
     m_newLayout = button(QStringLiteral("New layout…"), QStringLiteral("plus"), false, this);
     m_newLayout->setObjectName(QStringLiteral("newLayout"));
@@ -253,15 +236,15 @@ void LayoutManager::build() {
     // the list
     m_pinList = new QWidget(this);
     m_pinList->setAccessibleName(QStringLiteral("Pinned layouts"));
-    m_pinRows = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(m_pinList), 2));
+    m_pinRows = column(m_pinList, 2);
     m_column->addWidget(m_pinList);
-    m_noPins = wrappingLabel(QStringLiteral("noPins"), this);
+    m_noPins = namedLabel(QStringLiteral("noPins"), this);
     m_noPins->setText(layouts::noPinsLine());
     m_column->addWidget(m_noPins);
 
     // the active pin
     m_activeBlock = new QWidget(this);
-    auto* active = bare(new QVBoxLayout(m_activeBlock), stackSpacing);
+    auto* active = column(m_activeBlock, stackSpacing);
     m_divider = new QWidget(m_activeBlock);
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
@@ -271,11 +254,11 @@ void LayoutManager::build() {
     m_map->setFixedHeight(mapHeight);
     m_map->setNameRule([this](const Display& display) { return m_controller.displayName(display); });
     active->addWidget(m_map);
-    m_positionsSaved = wrappingLabel(QStringLiteral("positionsSaved"), m_activeBlock);
+    m_positionsSaved = namedLabel(QStringLiteral("positionsSaved"), m_activeBlock);
     active->addWidget(m_positionsSaved);
 
     m_buttonRow = new QWidget(m_activeBlock);
-    auto* buttons = bare(new QHBoxLayout(m_buttonRow), 8);
+    auto* buttons = row(m_buttonRow, 8);
     m_restore =
         button(QStringLiteral("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
     m_restore->setObjectName(QStringLiteral("restore"));
@@ -300,19 +283,19 @@ void LayoutManager::build() {
     connect(m_delete, &QAbstractButton::clicked, this, &LayoutManager::confirmDeletion);
     active->addWidget(m_buttonRow);
 
-    auto* group = bare(new QVBoxLayout(), 6);
+    auto* group = column(nullptr, 6);
     m_disclosure = new Disclosure(QStringLiteral("Saved windows"), m_activeBlock);
     m_disclosure->setObjectName(QStringLiteral("savedWindows"));
     connect(m_disclosure, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     group->addWidget(m_disclosure, 0, Qt::AlignLeft);
     m_windowsBlock = new QWidget(m_activeBlock);
-    m_windowRows = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(m_windowsBlock), 9));
+    m_windowRows = column(m_windowsBlock, 9);
     group->addWidget(m_windowsBlock);
     active->addLayout(group);
     m_column->addWidget(m_activeBlock);
 
     // the setup is not here, or there is no access
-    m_notConnected = wrappingLabel(QStringLiteral("notConnected"), this);
+    m_notConnected = namedLabel(QStringLiteral("notConnected"), this);
     m_notConnected->setText(layouts::notConnectedLine());
     m_column->addWidget(m_notConnected);
     m_allowAccess =
@@ -323,7 +306,7 @@ void LayoutManager::build() {
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_column->addWidget(m_allowAccess, 0, Qt::AlignLeft);
 
-    m_message = wrappingLabel(QStringLiteral("message"), this);
+    m_message = namedLabel(QStringLiteral("message"), this);
     m_column->addWidget(m_message);
     m_column->addStretch(1);
 }
@@ -474,7 +457,7 @@ void LayoutManager::rebuildWindows(const ShownWindows& shown) {
     const QFont base = font();
     const QColor secondary = look::secondary(palette());
     if (shown.none) {
-        auto* none = wrappingLabel(QStringLiteral("noSavedWindows"), m_windowsBlock);
+        auto* none = namedLabel(QStringLiteral("noSavedWindows"), m_windowsBlock);
         none->setText(layouts::noSavedWindowsLine());
         none->setFont(look::font(base, look::TextSize::caption));
         setTextColor(none, secondary);
@@ -490,7 +473,7 @@ void LayoutManager::rebuildWindows(const ShownWindows& shown) {
         m_windowRows->addWidget(heading);
         for (const ShownWindow& window : group.windows) {
             auto* row = new QWidget(m_windowsBlock);
-            auto* line = bare(new QHBoxLayout(row), 8);
+            auto* line = views::row(row, 8);
             auto* label = new ElidedLabel(row);
             label->setObjectName(QStringLiteral("windowLabel"));
             label->setText(window.label);

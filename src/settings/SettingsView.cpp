@@ -6,6 +6,7 @@
 #include "menu/Icons.h"
 #include "menu/MenuControls.h"
 #include "menu/MenuRules.h"
+#include "menu/ViewParts.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "settings/Switch.h"
@@ -60,40 +61,11 @@ QColor lineColor(const QPalette& palette) {
     return look::mix(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.14);
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-// Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
-// being handled.
-void retire(QWidget* widget) {
-    widget->hide();
-    widget->setObjectName(QString());
-    widget->deleteLater();
-}
-
-QVBoxLayout* column(QWidget* parent, int spacing) {
-    auto* layout = new QVBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* row(QWidget* parent, int spacing) {
-    auto* layout = new QHBoxLayout(parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QLabel* wrappingLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+using views::column;
+using views::retire;
+using views::row;
+using views::setTextColor;
+using views::wrappingLabel;
 
 // A one-pixel line in the palette's divider colour.
 QWidget* line(Qt::Orientation orientation, QWidget* parent) {
@@ -351,7 +323,7 @@ QWidget* SettingsView::buildDetail() {
     stack->addWidget(m_layoutsPane);
     stack->addWidget(buildGeneralPane());
 
-    m_storeError = wrappingLabel(QString(), content);
+    m_storeError = wrappingLabel(content);
     m_storeError->setObjectName(QStringLiteral("storeError"));
     stack->addWidget(m_storeError);
     stack->addStretch(1);
@@ -413,7 +385,7 @@ QWidget* SettingsView::buildSetupsPane() {
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     stack->addWidget(m_allowAccess, 0, Qt::AlignLeft);
-    m_savedLine = wrappingLabel(QString(), m_setupsPane);
+    m_savedLine = wrappingLabel(m_setupsPane);
     m_savedLine->setObjectName(QStringLiteral("savedLine"));
     stack->addWidget(m_savedLine);
 
@@ -435,7 +407,7 @@ QWidget* SettingsView::buildGeneralPane() {
         auto* layout = row(nullptr, 18);
         auto* text = column(nullptr, 5);
         auto* titleLabel = new QLabel(title, m_generalPane);
-        auto* detailLabel = wrappingLabel(detail, m_generalPane);
+        auto* detailLabel = wrappingLabel(m_generalPane, detail);
         m_optionTitles.append(titleLabel);
         m_optionDetails.append(detailLabel);
         text->addWidget(titleLabel);
@@ -501,13 +473,13 @@ QWidget* SettingsView::buildGeneralPane() {
     auto* note = row(nullptr, 6);
     m_lockSymbol = new QLabel(m_generalPane);
     m_privacyNote = wrappingLabel(
-        QStringLiteral("Layouts and window titles are stored locally in your user account."), m_generalPane);
+        m_generalPane, QStringLiteral("Layouts and window titles are stored locally in your user account."));
     m_privacyNote->setObjectName(QStringLiteral("privacyNote"));
     note->addWidget(m_lockSymbol, 0, Qt::AlignTop);
     note->addWidget(m_privacyNote, 1);
     stack->addLayout(note);
 
-    m_message = wrappingLabel(QString(), m_generalPane);
+    m_message = wrappingLabel(m_generalPane);
     m_message->setObjectName(QStringLiteral("message"));
     stack->addWidget(m_message);
     return m_generalPane;

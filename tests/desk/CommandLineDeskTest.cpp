@@ -1,5 +1,6 @@
 #include "Desk.h"
 #include "FakeLogind.h"
+#include "ProgramHome.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/WindowAccess.h"
@@ -22,10 +23,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
-
-#ifndef QUILLAMORE_PROGRAM
-#define QUILLAMORE_PROGRAM "quillamore"
-#endif
 
 namespace quillamore {
 
@@ -62,9 +59,6 @@ protected:
         ASSERT_TRUE(desk->isRunning());
         ASSERT_TRUE(desk->resetMonitors());
         ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path())
-                        .mkdir(QStringLiteral("runtime"),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         platform = std::make_unique<X11Platform>(notifications);
         ASSERT_TRUE(platform->isConnected());
         mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
@@ -80,37 +74,13 @@ protected:
         platform.reset();
     }
 
-    static QString binary() {
-        return qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM));
-    }
-
-    // As in ProgramDeskTest: the session's environment with a fresh home.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        return environment;
-    }
-
-    // As in ShellDeskTest: the program has run before, so its menu does not open and take the focus.
-    void markOpenedBefore() {
-        const QString folder = home.filePath(QStringLiteral(".config/Quillamore"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile settings(folder + QStringLiteral("/Quillamore.conf"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[General]\nhasOpened=true\n");
-    }
-
     // Starts the program and waits until it answers on the bus and watches the desk.
     void startProgram() {
-        ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
-        program.setProcessEnvironment(environment());
+        ASSERT_TRUE(home.markOpenedBefore());
+        program.setProcessEnvironment(home.environment());
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program.start(binary(), {});
+        program.start(desk::ProgramHome::binary(), {});
         ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
         QElapsedTimer waited;
         waited.start();
@@ -137,8 +107,8 @@ protected:
     // Runs the binary as a command, to its end.
     Result command(const QStringList& arguments) const {
         QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(binary(), arguments);
+        process.setProcessEnvironment(home.environment());
+        process.start(desk::ProgramHome::binary(), arguments);
         Result result;
         if (!process.waitForStarted(5000) || !process.waitForFinished(60000)) {
             process.kill();
@@ -182,7 +152,7 @@ protected:
     }
 
     desk::Desk* desk = nullptr;
-    QTemporaryDir home;
+    desk::ProgramHome home;
     Notifications notifications;
     SystemClock clock;
     std::unique_ptr<X11Platform> platform;
@@ -373,7 +343,7 @@ TEST_F(CommandLineDesk, TheRunningInterfaceIsTheInstalledOne) {
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly)) << installed.fileName().toStdString();
 
     QProcess gdbus;
-    gdbus.setProcessEnvironment(environment());
+    gdbus.setProcessEnvironment(home.environment());
     gdbus.start(QStringLiteral("gdbus"), {"introspect", "--session", "--dest", "org.quillamore.Quillamore",
                                           "--object-path", "/org/quillamore/Quillamore", "--xml"});
     ASSERT_TRUE(gdbus.waitForFinished(10000));
@@ -384,7 +354,7 @@ TEST_F(CommandLineDesk, TheRunningInterfaceIsTheInstalledOne) {
 
     // the properties are those the menu shows
     QProcess get;
-    get.setProcessEnvironment(environment());
+    get.setProcessEnvironment(home.environment());
     get.start(QStringLiteral("gdbus"),
               {"call", "--session", "--dest", "org.quillamore.Quillamore", "--object-path",
                "/org/quillamore/Quillamore", "--method", "org.freedesktop.DBus.Properties.Get",

@@ -1,4 +1,5 @@
 #include "Desk.h"
+#include "ProgramHome.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/WindowAccess.h"
@@ -16,10 +17,6 @@
 
 #include <csignal>
 #include <sys/prctl.h>
-
-#ifndef QUILLAMORE_PROGRAM
-#define QUILLAMORE_PROGRAM "quillamore"
-#endif
 
 namespace quillamore {
 
@@ -40,9 +37,6 @@ protected:
         ASSERT_TRUE(desk->isRunning());
         ASSERT_TRUE(desk->resetMonitors());
         ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path())
-                        .mkdir(QStringLiteral("runtime"),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
         // the test's own hands on the windows, on connections of its own
         platform = std::make_unique<X11Platform>(notifications);
@@ -67,24 +61,12 @@ protected:
         }
     }
 
-    // The session's environment with a fresh home; DISPLAY and the bus addresses are the desk's.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        return environment;
-    }
-
     void start(const QProcessEnvironment& environment) {
         errors.clear();
         program.setProcessEnvironment(environment);
         // the program goes with the test, should the test die
         program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        // QUILLAMORE_PROGRAM runs these tests against another build of the program
-        program.start(qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM)), {});
+        program.start(desk::ProgramHome::binary(), {});
         ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
         running.start();
     }
@@ -164,7 +146,7 @@ protected:
                                     "500x350+1700+200", "--open", "1"});
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(close(live(left).value_or(SavedWindow{}).frame, moved));
-        ASSERT_NO_FATAL_FAILURE(start(environment()));
+        ASSERT_NO_FATAL_FAILURE(start(home.environment()));
         ASSERT_TRUE(runsUntil([&] { return saved(left).has_value(); }, 15000)) << "no layout saved; stderr:\n"
                                                                                << stderrText();
         firstSaved = *saved(left);
@@ -201,7 +183,7 @@ protected:
     static constexpr int restoreWaitMs = 7000;
 
     desk::Desk* desk = nullptr;
-    QTemporaryDir home;
+    desk::ProgramHome home;
     Notifications notifications;
     SystemClock clock;
     std::unique_ptr<X11Platform> platform;
@@ -271,7 +253,7 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = this->environment();
+        QProcessEnvironment environment = home.environment();
         for (const auto& [name, value] : c.set)
             environment.insert(name, value);
         for (const QString& name : c.unset)
@@ -285,7 +267,7 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
     }
 
     // none of them kept the real start out
-    ASSERT_NO_FATAL_FAILURE(start(environment()));
+    ASSERT_NO_FATAL_FAILURE(start(home.environment()));
     EXPECT_TRUE(runsFor(2000)) << stderrText();
     ASSERT_NO_FATAL_FAILURE(send(SIGTERM));
     EXPECT_TRUE(exitedWith(0));

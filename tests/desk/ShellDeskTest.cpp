@@ -1,4 +1,5 @@
 #include "Desk.h"
+#include "ProgramHome.h"
 
 #include "platform/x11/X11Windows.h"
 #include "settings/DisplayIdentifiers.h"
@@ -17,10 +18,6 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
-
-#ifndef QUILLAMORE_PROGRAM
-#define QUILLAMORE_PROGRAM "quillamore"
-#endif
 
 namespace quillamore {
 
@@ -160,9 +157,6 @@ protected:
         ASSERT_TRUE(desk->isRunning());
         ASSERT_TRUE(desk->resetMonitors());
         ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path())
-                        .mkdir(QStringLiteral("runtime"),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 
     void TearDown() override {
@@ -190,15 +184,6 @@ protected:
         ASSERT_NE(client, nullptr);
     }
 
-    // The program has run before: its menu does not open by itself.
-    void markOpenedBefore() {
-        const QString folder = home.filePath(QStringLiteral(".config/Quillamore"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile settings(folder + QStringLiteral("/Quillamore.conf"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[General]\nhasOpened=true\n");
-    }
-
     // Where the notes window is, in root coordinates.
     QRect notesFrame() const {
         x11::Connection c(desk->display());
@@ -207,25 +192,14 @@ protected:
         return info.geometryOk ? QRect(info.rootX, info.rootY, info.width, info.height) : QRect();
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        return environment;
-    }
-
     void start(const QProcessEnvironment& environment) {
         errors.clear();
         program.setProcessEnvironment(environment);
         program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program.start(qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM)), {});
+        program.start(desk::ProgramHome::binary(), {});
         ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
     }
-    void start() { start(environment()); }
+    void start() { start(home.environment()); }
 
     std::string stderrText() {
         errors += program.readAllStandardError();
@@ -296,7 +270,7 @@ protected:
     }
 
     desk::Desk* desk = nullptr;
-    QTemporaryDir home;
+    desk::ProgramHome home;
     QRect visibleArea;
     std::unique_ptr<desk::Client> client;
     QProcess program;
@@ -353,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Trays, ShellPanels,
 TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
     ASSERT_NO_FATAL_FAILURE(startNotes());
-    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_TRUE(home.markOpenedBefore());
     ASSERT_NO_FATAL_FAILURE(start());
     const ShownWindow trayIcon = waitForIcon();
     // past the program's launch, when it waits for the displays to settle
@@ -375,7 +349,7 @@ TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
 
 TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
-    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_TRUE(home.markOpenedBefore());
     ASSERT_NO_FATAL_FAILURE(start());
     const ShownWindow trayIcon = waitForIcon();
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
@@ -400,14 +374,14 @@ TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
 
 TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
-    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_TRUE(home.markOpenedBefore());
     ASSERT_NO_FATAL_FAILURE(start());
     const ShownWindow trayIcon = waitForIcon();
 
     // a second launch asks the running program for its settings window and leaves
     QProcess second;
-    second.setProcessEnvironment(environment());
-    second.start(qEnvironmentVariable("QUILLAMORE_PROGRAM", QStringLiteral(QUILLAMORE_PROGRAM)), {});
+    second.setProcessEnvironment(home.environment());
+    second.start(desk::ProgramHome::binary(), {});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -472,7 +446,7 @@ TEST_P(ShellPictures, OfTheOpenMenu) {
     if (folder.isEmpty())
         GTEST_SKIP() << "QUILLAMORE_SCREENSHOTS names no folder";
     const Picture& picture = GetParam();
-    QProcessEnvironment environment = this->environment();
+    QProcessEnvironment environment = home.environment();
     if (picture.dark) {
         if (QStandardPaths::findExecutable(QStringLiteral("qt6ct")).isEmpty())
             GTEST_SKIP() << "qt6ct is not installed";
@@ -501,7 +475,7 @@ TEST_P(ShellPictures, OfTheOpenMenu) {
     client = desk->startClient({"--class", "notes,Notes", "--title", "Notes", "--geometry",
                                 picture.top ? "520x420+880+60" : "520x420+880+380", "--open", "1"});
     ASSERT_NE(client, nullptr);
-    ASSERT_NO_FATAL_FAILURE(markOpenedBefore());
+    ASSERT_TRUE(home.markOpenedBefore());
     ASSERT_NO_FATAL_FAILURE(start(environment));
     const ShownWindow trayIcon = waitForIcon();
     ASSERT_TRUE(runsFor(4000)) << stderrText();

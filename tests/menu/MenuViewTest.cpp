@@ -100,20 +100,11 @@ protected:
         r.settle();
         process();
     }
-    static void process() {
-        for (int i = 0; i < 4; ++i)
-            QApplication::processEvents();
-    }
-
+    static void process() { widgets::process(); }
     template <class T = QAbstractButton> T* find(const QString& name) const {
-        T* found = view->findChild<T*>(name);
-        EXPECT_TRUE(found) << name.toStdString();
-        return found;
+        return widgets::find<T>(view.get(), name);
     }
-    bool shown(const QString& name) const {
-        const QWidget* widget = view->findChild<QWidget*>(name);
-        return widget && widget->isVisibleTo(view.get());
-    }
+    bool shown(const QString& name) const { return widgets::shown(view.get(), name); }
     QList<FlatButton*> pinRows() const {
         QList<FlatButton*> rows;
         for (FlatButton* row : view->findChildren<FlatButton*>(QStringLiteral("pinRow")))

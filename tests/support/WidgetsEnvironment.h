@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,5 +31,28 @@ private:
 
 inline ::testing::Environment* const widgetsEnvironment =
     ::testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+
+namespace widgets {
+
+// The posted layout, paint and focus events, and what they post in turn.
+inline void process() {
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+}
+
+// The child of that name; a test failure when there is none.
+template <class T> T* find(const QWidget* root, const QString& name) {
+    T* found = root->findChild<T*>(name);
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+}
+
+// Whether the child of that name is there and would be seen with its root.
+inline bool shown(const QWidget* root, const QString& name) {
+    const QWidget* widget = root->findChild<QWidget*>(name);
+    return widget && widget->isVisibleTo(root);
+}
+
+} // namespace widgets
 
 } // namespace quillamore

@@ -594,29 +594,8 @@ ax::Error X11Accessibility::moveWindow(ThreadState& s, const Element& window,
     if (target == current)
         return ax::Error::success;
 
-    if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
-        info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
-        constexpr quint32 remove = 0;
-        sendToRoot(c, xid, c.atom(Atom::_NET_WM_STATE),
-                   {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
-                    c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
-    }
     watch(s, xid);
-
-    // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
-    // inside, so the frame extents and the client's own border come off.
-    const auto& e = info.extents;
-    constexpr quint32 northWest = 1;
-    constexpr quint32 fromPager = 2u << 12;
-    quint32 flags = northWest | fromPager;
-    if (position)
-        flags |= (1u << 8) | (1u << 9);
-    if (size)
-        flags |= (1u << 10) | (1u << 11);
-    const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
-    const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
-    sendToRoot(c, xid, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
-               {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
+    sendMoveResize(c, info, target, position.has_value(), size.has_value());
     c.flush();
 
     // The window manager may still be applying the move; wait for its ConfigureNotify before reading back.
@@ -679,15 +658,8 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
                                     int(std::lround(f.width)), int(std::lround(f.height))};
         if (target == info.frame())
             continue;
-        if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
-            info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
-            constexpr quint32 remove = 0;
-            sendToRoot(c, info.window, c.atom(Atom::_NET_WM_STATE),
-                       {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
-                        c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
-        }
         watch(s, info.window);
-        sendMoveResize(c, info, target);
+        sendMoveResize(c, info, target, true, true);
         pending.push_back(PendingMove{info.window, target});
     }
     if (pending.empty())
@@ -714,7 +686,7 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         for (size_t k = 0; k < again.size(); ++k) {
             if (again[k].gone || !again[k].geometryOk || again[k].frame() == pending[k].target)
                 continue;
-            sendMoveResize(c, again[k], pending[k].target);
+            sendMoveResize(c, again[k], pending[k].target, true, true);
             retry.push_back(PendingMove{pending[k].window, pending[k].target});
         }
         c.flush();
@@ -747,19 +719,29 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
 }
 
 void X11Accessibility::sendMoveResize(x11::Connection& c, const x11::WindowInfo& info,
-                                      const x11::PixelRect& target) {
+                                      const x11::PixelRect& target, bool position, bool size) {
+    // a maximized window would keep its maximized frame
+    if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
+        info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
+        constexpr quint32 remove = 0;
+        sendToRoot(c, info.window, c.atom(Atom::_NET_WM_STATE),
+                   {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                    c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
+    }
     // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
     // inside, so the frame extents and the client's own border come off.
     const auto& e = info.extents;
     constexpr quint32 northWest = 1;
     constexpr quint32 fromPager = 2u << 12;
-    constexpr quint32 position = (1u << 8) | (1u << 9);
-    constexpr quint32 size = (1u << 10) | (1u << 11);
+    quint32 flags = northWest | fromPager;
+    if (position)
+        flags |= (1u << 8) | (1u << 9);
+    if (size)
+        flags |= (1u << 10) | (1u << 11);
     const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
     const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
     sendToRoot(c, info.window, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
-               {northWest | fromPager | position | size, quint32(target.x), quint32(target.y),
-                quint32(clientWidth), quint32(clientHeight)});
+               {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
 }
 
 void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end) {

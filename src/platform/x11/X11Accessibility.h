@@ -103,7 +103,10 @@ private:
     };
     // Waits until every window is at its target, or every one has been answered and the window manager
     // has gone quiet, or `end`; leaves in `pending` the windows that are not at their targets.
-    static void sendMoveResize(x11::Connection& c, const x11::WindowInfo& info, const x11::PixelRect& target);
+    // Asks the window manager to move and/or size the window, out of its maximized state first; the
+    // caller flushes.
+    static void sendMoveResize(x11::Connection& c, const x11::WindowInfo& info, const x11::PixelRect& target,
+                               bool position, bool size);
     void awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end);
     Element windowElement(xcb_window_t window);
 

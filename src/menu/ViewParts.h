@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QColor>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace quillamore::views {
+
+// The small pieces every view builds with: layouts without margins, plain wrapping text.
+
+QVBoxLayout* column(QWidget* parent, int spacing);
+QHBoxLayout* row(QWidget* parent, int spacing);
+// Plain text (never rich text: names come from the user and other programs), wrapped over lines.
+QLabel* wrappingLabel(QWidget* parent, const QString& text = QString());
+void setTextColor(QWidget* widget, const QColor& color);
+// Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
+// being handled.
+void retire(QWidget* widget);
+
+} // namespace quillamore::views
