@@ -1,37 +1,13 @@
 // The desk program: one X desk for the tests of this process, started before the first test and torn
-// down after the last, also when tests fail.
+// down after the last, also when tests fail. A desk that does not start fails the program: its tests
+// must not pass for skipped.
 #include "Desk.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-namespace quillamore {
-
-namespace {
-
-class DeskEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!m_desk.start()) {
-            const QString reason = m_desk.error();
-            m_desk.stop();
-            FAIL() << "the test desk did not start: " << reason.toStdString();
-        }
-        desk::Desk::setCurrent(&m_desk);
-    }
-    void TearDown() override {
-        desk::Desk::setCurrent(nullptr);
-        m_desk.stop();
-    }
-
-private:
-    desk::Desk m_desk;
-};
-
-} // namespace
-
-} // namespace quillamore
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Our widgets, if a test makes any, stay off the desk; the code under test opens its own connections.
@@ -39,6 +15,19 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new quillamore::DeskEnvironment);
-    return RUN_ALL_TESTS();
+    // listing the tests, as test discovery does, needs no desk
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    quillamore::desk::Desk desk;
+    if (!desk.start()) {
+        std::fprintf(stderr, "the test desk did not start: %s\n", qPrintable(desk.error()));
+        desk.stop();
+        return 1;
+    }
+    quillamore::desk::Desk::setCurrent(&desk);
+    const int result = RUN_ALL_TESTS();
+    quillamore::desk::Desk::setCurrent(nullptr);
+    desk.stop();
+    return result;
 }

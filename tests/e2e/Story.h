@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Desk.h"
+#include "ProgramHome.h"
+
+#include "desktop/WindowAccess.h"
+#include "model/Display.h"
+#include "model/Rect.h"
+#include "model/SavedWindow.h"
+#include "platform/Notifications.h"
+#include "platform/SystemClock.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+// What the user's stories share: the installed program with a home of its own, run as a session starts
+// it and as a command; and the test's own hands on the desk's windows, on connections of its own.
+namespace quillamore::e2e {
+
+// What a command printed and how it ended.
+struct Result {
+    int code = -1; // -1: it did not start, did not end, or a signal ended it
+    QString out;
+    QString err;
+};
+
+std::ostream& operator<<(std::ostream& out, const Result& result);
+
+class Program {
+public:
+    explicit Program(const desk::ProgramHome& home)
+        : m_home(home) {}
+    ~Program() { kill(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Starts the program as the session starts it (it goes with the test, should the test die).
+    testing::AssertionResult start(const QStringList& arguments = {});
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
+
+    // Waits while the program runs, taking its output so it never blocks on a full pipe; false when it
+    // ended meanwhile.
+    bool runsFor(qint64 ms);
+    // Waits while the program runs until the condition holds; false on timeout or when it ended.
+    bool runsUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // Until `status` answers "Status: Monitoring": it watches the desk and its launch wait is over.
+    testing::AssertionResult monitors(int timeoutMs = 20000);
+
+    // Ends it as the session does (SIGTERM); success when it exited 0 by itself.
+    testing::AssertionResult endsWithTerm();
+    // SIGKILL, and waits until it is gone.
+    void kill();
+
+    // What the program wrote to stderr so far.
+    std::string stderrText();
+
+    // Runs the installed binary as a command with the same home, to its end.
+    Result command(const QStringList& arguments) const;
+
+    const desk::ProgramHome& home() const { return m_home; }
+
+private:
+    const desk::ProgramHome& m_home;
+    QProcess m_process;
+    QByteArray m_errors;
+};
+
+// The test's own hands on the windows: the platform layer the program uses, on connections of its own.
+class Hands {
+public:
+    Hands();
+    bool isConnected() const { return m_platform && m_platform->isConnected(); }
+
+    // The connected displays now, and their setup key.
+    QList<Display> displays();
+    QString setup();
+
+    // The window of `app` with `title` as a scan sees it now.
+    std::optional<SavedWindow> live(const QString& app, const QString& title);
+    std::optional<Rect> frame(const QString& app, const QString& title);
+    // Moves it and waits until the window manager has it there.
+    testing::AssertionResult move(const QString& app, const QString& title, const Rect& target);
+
+private:
+    WindowAccess::Scan scan();
+
+    Notifications m_notifications;
+    SystemClock m_clock;
+    std::unique_ptr<X11Platform> m_platform;
+    std::unique_ptr<WindowAccess> m_mover;
+};
+
+// Within the two pixels a placement may miss by.
+bool within2(const Rect& a, const Rect& b);
+std::string describe(const Rect& r);
+std::string describe(const std::optional<Rect>& r);
+
+} // namespace quillamore::e2e
