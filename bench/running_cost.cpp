@@ -88,8 +88,8 @@ struct Figures {
     // seconds from the program's "displays settled" line to every window back; NaN: no such line, or
     // not back
     std::vector<double> settledToBack;
-    // resident memory, current and peak, in MB: after the idle period, after the replugs, and 2 s after
-    // the settings window was asked for
+    // resident memory, current and peak, in MB: after the idle period and after the replugs (the menu
+    // never opened), and 2 s after the menu and then the settings window were opened
     Memory idle, replugged, settings;
 
     static QString numbers(const std::vector<double>& values) {
@@ -385,12 +385,17 @@ public:
         if (m_options.replugs > 0 && !readMemory(m_figures.replugged))
             return fail("the program's memory could not be read");
 
+        // as a user first meets the views: the menu from the tray icon, closed again, then the settings
+        // window; each built and drawn, and whatever it reads loaded
+        if (!openMenu())
+            return std::nullopt;
+        wait(2000);
         if (!openSettings())
             return std::nullopt;
-        // the window built and drawn, and whatever it reads loaded
         wait(2000);
         if (!programRuns() || !readMemory(m_figures.settings))
-            return fail("the program's memory could not be read after the settings window opened");
+            return fail(
+                "the program's memory could not be read after the menu and the settings window opened");
         m_log->poll();
         for (const QByteArray& line : m_log->others())
             say("%d windows: the program said: %s", windows(), line.constData());
@@ -425,7 +430,10 @@ private:
     }
 
     bool startDesk() {
-        if (!m_desk.start()) {
+        // a tray for the program's icon, so its menu stays closed until it is clicked, as on a desktop
+        desk::Desk::Options options;
+        options.panelKind.tray = true;
+        if (!m_desk.start(options)) {
             say("the test desk did not start: %s", qPrintable(m_desk.error()));
             return false;
         }
@@ -564,6 +572,15 @@ private:
                            QStringLiteral("%{time process} %{category} %{message}"));
         environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
 
+        // it has run before: the first launch's menu does not open by itself
+        const QString settingsFolder = m_home.filePath(QStringLiteral(".config/Quillamore"));
+        QFile settings(settingsFolder + QStringLiteral("/Quillamore.conf"));
+        if (!QDir().mkpath(settingsFolder) || !settings.open(QIODevice::WriteOnly) ||
+            settings.write("[General]\nhasOpened=true\n") <= 0) {
+            say("the program's settings could not be written");
+            return false;
+        }
+
         m_environment = environment;
         m_log = std::make_unique<CaptureLog>(programLog());
         m_program.setProcessEnvironment(environment);
@@ -586,6 +603,71 @@ private:
         if (now)
             into = *now;
         return now.has_value();
+    }
+
+    // Runs xdotool on the desk; its output, or nothing when it failed.
+    std::optional<QByteArray> xdotool(const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return tool.readAllStandardOutput();
+    }
+
+    // The program's tray icon, as the user clicks it: its window inside the panel along the bottom of the
+    // primary monitor; the centre in root coordinates.
+    std::optional<std::pair<int, int>> trayIcon() {
+        const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--class"), QStringLiteral("Quillamore")});
+        if (!found)
+            return std::nullopt;
+        for (const QByteArray& id : found->split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            const auto shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                        QString::fromLatin1(id.trimmed())});
+            if (!shell)
+                continue;
+            QHash<QByteArray, int> values;
+            for (const QByteArray& line : shell->split('\n')) {
+                const qsizetype equals = line.indexOf('=');
+                if (equals > 0)
+                    values.insert(line.left(equals), line.mid(equals + 1).toInt());
+            }
+            const int x = values.value("X"), y = values.value("Y"), width = values.value("WIDTH"),
+                      height = values.value("HEIGHT");
+            if (y >= int(leftArea.height) && width > 0 && width <= 64 && height <= 64)
+                return std::pair{x + width / 2, y + height / 2};
+        }
+        return std::nullopt;
+    }
+
+    // Opens the menu with a click on the tray icon and closes it with Escape.
+    bool openMenu() {
+        std::optional<std::pair<int, int>> icon;
+        for (int tries = 0; tries < 50 && !(icon = trayIcon()); ++tries)
+            wait(100);
+        if (!icon) {
+            fail("the program's tray icon was not found");
+            return false;
+        }
+        if (!xdotool({QStringLiteral("mousemove"), QString::number(icon->first),
+                      QString::number(icon->second), QStringLiteral("click"), QStringLiteral("1")})) {
+            fail("the click on the tray icon failed");
+            return false;
+        }
+        wait(2000);
+        const auto shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("^Quillamore menu$")});
+        if (!shown || shown->trimmed().isEmpty()) {
+            fail("the menu did not open from the tray icon");
+            return false;
+        }
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Escape")})) {
+            fail("Escape to close the menu failed");
+            return false;
+        }
+        return true;
     }
 
     // A second start of the program, as a user's, which asks the running one for its settings window.
@@ -887,10 +969,10 @@ void report(const Figures& f, const Options& options) {
     for (double s : f.settledToBack)
         settled << fixed(s, 2);
     std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
-    std::printf(
-        "  memory, MB: after the idle period %s; after the replugs %s; after the settings window %s\n",
-        qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
-        qPrintable(memoryText(f.settings)));
+    std::printf("  memory, MB: after the idle period %s; after the replugs %s; after the menu and the "
+                "settings window %s\n",
+                qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
+                qPrintable(memoryText(f.settings)));
     std::fflush(stdout);
 }
 
@@ -903,7 +985,8 @@ void table(const std::vector<Figures>& all) {
     QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
     QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
     QStringList replugged{QStringLiteral("memory after the replugs, MB: current (peak)")};
-    QStringList settings{QStringLiteral("memory 2 s after the settings window opened, MB: current (peak)")};
+    QStringList settings{
+        QStringLiteral("memory after the menu and the settings window opened, MB: current (peak)")};
     for (const Figures& f : all) {
         header << QStringLiteral("%1 windows").arg(f.windows);
         rule << QStringLiteral("---");
