@@ -286,6 +286,15 @@ std::optional<QString> setupsTable(const QByteArray& json) {
     return table + QStringLiteral("\n* the connected setup; pinned layouts indented under their setup\n");
 }
 
+RemoteReply outcome(const RemoteRequest& request, const QString& message,
+                    const std::optional<QString>& storeError) {
+    const bool saves = request.action == RemoteRequest::Action::saveLayout ||
+                       request.action == RemoteRequest::Action::savePin;
+    if (saves && storeError)
+        return {false, *storeError};
+    return {true, message};
+}
+
 QString statusText(const QString& setupName, const QString& status, bool automatic) {
     return QStringLiteral("Setup: %1\nStatus: %2\nAutomatic: %3\n")
         .arg(setupName, status, automatic ? QStringLiteral("on") : QStringLiteral("paused"));

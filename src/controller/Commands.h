@@ -52,6 +52,12 @@ struct State {
 // Why the request cannot run now, or nothing.
 std::optional<QString> refusal(const RemoteRequest& request, const State& state);
 
+// How a request whose run has ended is answered: done, with the message the run left, unless it was to
+// save and the saved setups are not written: then refused with the storage problem, as that message may
+// still be an earlier save's.
+RemoteReply outcome(const RemoteRequest& request, const QString& message,
+                    const std::optional<QString>& storeError);
+
 // The connected setup's pinned layout with this name, letter case aside.
 std::optional<PinnedLayout> findPin(const std::optional<Profile>& current, const QString& name);
 

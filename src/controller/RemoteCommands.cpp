@@ -26,13 +26,14 @@ commands::State stateOf(const Controller& controller) {
 // Answers once: whichever of the run's end, the timeout or the controller going away comes first.
 class Waiter final : public QObject {
 public:
-    Waiter(Controller& controller, std::function<void(const RemoteReply&)> reply, int timeoutMs)
+    Waiter(Controller& controller, const RemoteRequest& request,
+           std::function<void(const RemoteReply&)> reply, int timeoutMs)
         : QObject(&controller)
         , m_controller(controller)
         , m_reply(std::move(reply)) {
-        connect(&controller, &Controller::changed, this, [this] {
+        connect(&controller, &Controller::changed, this, [this, request] {
             if (!m_controller.acting())
-                finish({true, m_controller.message()});
+                finish(commands::outcome(request, m_controller.message(), m_controller.storeError()));
         });
         QTimer::singleShot(timeoutMs, this, [this] {
             finish({false, QStringLiteral("The operation did not end in time; it may still be running.")});
@@ -127,7 +128,7 @@ void RemoteCommands::start(const RemoteRequest& request,
     }
 
     if (m_controller.acting()) {
-        new Waiter(m_controller, reply, m_runTimeoutMs);
+        new Waiter(m_controller, request, reply, m_runTimeoutMs);
         return;
     }
     // no run started: the controller said why, or a restore notice was cancelled

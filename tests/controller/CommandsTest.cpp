@@ -289,6 +289,52 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"settingsActing", request(Action::openSettings), acting, std::nullopt}),
     [](const testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.name); });
 
+// ---- the answer once a run has ended
+
+struct OutcomeCase {
+    const char* name;
+    RemoteRequest request;
+    std::optional<QString> storeError;
+    RemoteReply expected;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunOutcomes : public testing::TestWithParam<OutcomeCase> {};
+
+// The message may be an earlier save's: a save that wrote nothing must not pass for done.
+TEST_P(RunOutcomes, ASaveThatWroteNothingIsRefusedWithTheStorageProblem) {
+    const OutcomeCase& c = GetParam();
+    EXPECT_EQ(commands::outcome(c.request, QStringLiteral("Saved 2 windows for Desk."), c.storeError),
+              c.expected);
+}
+
+const QString unreadable =
+    QStringLiteral("Your saved setups could not be read. The original file is preserved. "
+                   "The file is empty.");
+const QString unwritable =
+    QStringLiteral("Could not save this setup. Could not write “profiles.json”: full.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RunOutcomes,
+    testing::Values(
+        OutcomeCase{"saved", request(Action::saveLayout), std::nullopt, {true, "Saved 2 windows for Desk."}},
+        OutcomeCase{"saveUnreadableFile", request(Action::saveLayout), unreadable, {false, unreadable}},
+        OutcomeCase{"saveUnwritableFile", request(Action::saveLayout), unwritable, {false, unwritable}},
+        OutcomeCase{"pinUnreadableFile", request(Action::savePin, "Work"), unreadable, {false, unreadable}},
+        OutcomeCase{
+            "pinSaved", request(Action::savePin, "Work"), std::nullopt, {true, "Saved 2 windows for Desk."}},
+        // a restore writes nothing, so the file's trouble is not its own
+        OutcomeCase{"restoreUnreadableFile",
+                    request(Action::restoreLayout),
+                    unreadable,
+                    {true, "Saved 2 windows for Desk."}},
+        OutcomeCase{
+            "undoUnwritableFile", request(Action::undo), unwritable, {true, "Saved 2 windows for Desk."}}),
+    [](const testing::TestParamInfo<OutcomeCase>& c) { return std::string(c.param.name); });
+
 // ---- the lists
 
 TEST(SetupList, MarksTheConnectedSetupAndCountsTheWindows) {
