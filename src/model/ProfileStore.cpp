@@ -330,15 +330,20 @@ private:
     int m_fd;
 };
 
-// QSaveFile links its temporary copy as "<name>.XXXXXX" (six ASCII letters) before renaming it over the
-// file; a kill in between leaves that copy behind.
+// QSaveFile links its temporary copy as "<name>.XXXXXX" (six random ASCII letters of both cases) before
+// renaming it over the file; a kill in between leaves that copy behind. A word in one case, such as a
+// user's own "profiles.json.backup", is never taken for one: the few copies whose random letters came out
+// in one case stay behind, which loses nothing.
 bool isTemporaryName(const QString& name, const QString& fileName) {
     constexpr qsizetype suffix = 6;
     if (name.size() != fileName.size() + 1 + suffix || !name.startsWith(fileName) ||
         name[fileName.size()] != u'.')
         return false;
-    return std::all_of(name.cend() - suffix, name.cend(),
-                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const auto begin = name.cend() - suffix;
+    return std::all_of(begin, name.cend(), [&](QChar c) { return lower(c) || upper(c); }) &&
+           std::any_of(begin, name.cend(), lower) && std::any_of(begin, name.cend(), upper);
 }
 
 // Housekeeping: a copy that cannot be removed does no harm, so failures are ignored.

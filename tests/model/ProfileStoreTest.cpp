@@ -247,13 +247,23 @@ TEST_F(ProfileStoreFiles, LoadRemovesOnlyTheCopiesOfCutShortSaves) {
         bool removed;
     };
     const QList<Case> cases = {
-        {"profiles.json.QTPxMM", Kind::file, true},  {"profiles.json.abcdef", Kind::file, true},
-        {"profiles.json.ZZZZZZ", Kind::file, true},  {"profiles.json.bak", Kind::file, false},
-        {"profiles.json.abcde", Kind::file, false},  {"profiles.json.abcdefg", Kind::file, false},
-        {"profiles.json.abc123", Kind::file, false}, {"profiles.json.abcdéf", Kind::file, false},
-        {"profiles.jsonXXXXXX", Kind::file, false},  {"profiles.json-ABCDEF", Kind::file, false},
-        {"Profiles.json.ABCDEF", Kind::file, false}, {"xprofiles.json.ABCDEF", Kind::file, false},
-        {"other.json.ABCDEF", Kind::file, false},    {"profiles.json.GXGngv", Kind::folder, false},
+        {"profiles.json.QTPxMM", Kind::file, true},
+        {"profiles.json.KqTzWb", Kind::file, true},
+        // a user's copy named with a word in one case is the user's
+        {"profiles.json.backup", Kind::file, false},
+        {"profiles.json.BEFORE", Kind::file, false},
+        {"profiles.json.abcdef", Kind::file, false},
+        {"profiles.json.bak", Kind::file, false},
+        {"profiles.json.abcde", Kind::file, false},
+        {"profiles.json.abcdefg", Kind::file, false},
+        {"profiles.json.abc123", Kind::file, false},
+        {"profiles.json.abcdéf", Kind::file, false},
+        {"profiles.jsonXXXXXX", Kind::file, false},
+        {"profiles.json-ABCDEF", Kind::file, false},
+        {"Profiles.json.ABCDEF", Kind::file, false},
+        {"xprofiles.json.ABCDEF", Kind::file, false},
+        {"other.json.ABCDEF", Kind::file, false},
+        {"profiles.json.GXGngv", Kind::folder, false},
         {"profiles.json.LinkTo", Kind::link, false},
     };
     for (const Case& c : cases) {
