@@ -1,6 +1,7 @@
 #include "Story.h"
 
 #include "desktop/Desktop.h"
+#include "platform/x11/X11Windows.h"
 
 #include <QElapsedTimer>
 
@@ -137,6 +138,92 @@ testing::AssertionResult Hands::move(const QString& app, const QString& title, c
         return testing::AssertionFailure()
                << "the window manager left " << title.toStdString() << " at " << describe(frame(app, title));
     return testing::AssertionSuccess();
+}
+
+namespace {
+
+// Every window of the tree under the root, parents before children.
+std::vector<xcb_window_t> allWindows(x11::Connection& c, x11::Deadline deadline) {
+    std::vector<xcb_window_t> windows{c.root()};
+    for (size_t next = 0; next < windows.size();) {
+        const size_t end = windows.size();
+        std::vector<x11::Pending> trees;
+        for (size_t i = next; i < end; ++i)
+            trees.push_back(c.pending(xcb_query_tree(c.raw(), windows[i])));
+        next = end;
+        for (x11::Pending& tree : trees) {
+            auto reply = tree.take<xcb_query_tree_reply_t>(deadline);
+            if (!reply)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(reply.get());
+            windows.insert(windows.end(), children, children + xcb_query_tree_children_length(reply.get()));
+        }
+    }
+    return windows;
+}
+
+} // namespace
+
+std::vector<ShownWindow> shownWindows() {
+    x11::Connection c(desk::Desk::current()->display());
+    const auto deadline = x11::deadlineAfter(2);
+    const std::vector<xcb_window_t> windows = allWindows(c, deadline);
+    std::vector<x11::Pending> attributes;
+    for (xcb_window_t w : windows)
+        attributes.push_back(c.pending(xcb_get_window_attributes(c.raw(), w)));
+    std::vector<x11::WindowInfo> infos;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto reply = attributes[i].take<xcb_get_window_attributes_reply_t>(deadline);
+        if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE)
+            infos.push_back(x11::WindowInfo::of(windows[i]));
+    }
+    std::vector<x11::WindowInfo*> pointers;
+    for (x11::WindowInfo& info : infos)
+        pointers.push_back(&info);
+    x11::fetchWindows(c, pointers, x11::identity | x11::text | x11::geometry, deadline);
+    std::vector<ShownWindow> shown;
+    for (const x11::WindowInfo& info : infos) {
+        if (info.gone || info.className != "Quillamore" || !info.geometryOk)
+            continue;
+        shown.push_back({info.window, info.title.value_or(QString()),
+                         QRect(info.rootX, info.rootY, info.width, info.height)});
+    }
+    return shown;
+}
+
+std::optional<ShownWindow> shownWindow(const QString& title) {
+    for (const ShownWindow& window : shownWindows())
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+std::optional<quint32> activeWindow() {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    bool ok = false;
+    const quint32 id = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toUInt(&ok);
+    return ok ? std::optional<quint32>(id) : std::nullopt;
+}
+
+bool xdotool(const QStringList& arguments) {
+    return desk::Desk::current()->run(QStringList{QStringLiteral("xdotool")} + arguments) == 0;
+}
+
+bool press(const QString& keys) {
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+bool typeText(const QString& text) {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--"), text});
+}
+
+bool clickAt(const QPoint& point) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool within2(const Rect& a, const Rect& b) {

@@ -11,7 +11,9 @@
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
 
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // What the user's stories share: the installed program with a home of its own, run as a session starts
 // it and as a command; and the test's own hands on the desk's windows, on connections of its own.
@@ -100,6 +103,26 @@ private:
     std::unique_ptr<X11Platform> m_platform;
     std::unique_ptr<WindowAccess> m_mover;
 };
+
+// A window of the program's on screen, as the X server has it.
+struct ShownWindow {
+    quint32 id = 0;
+    QString title;
+    QRect rect; // root coordinates
+};
+
+// The program's windows (class "Quillamore") that are viewable now.
+std::vector<ShownWindow> shownWindows();
+std::optional<ShownWindow> shownWindow(const QString& title);
+// The window that has the keyboard now (_NET_ACTIVE_WINDOW), as xdotool reads it.
+std::optional<quint32> activeWindow();
+
+// The test's keyboard and pointer on the desk, through xdotool; true when it exited 0.
+bool xdotool(const QStringList& arguments);
+// Keys as xdotool names them: "Tab", "shift+Tab", "space", "Escape".
+bool press(const QString& keys);
+bool typeText(const QString& text);
+bool clickAt(const QPoint& point);
 
 // Within the two pixels a placement may miss by.
 bool within2(const Rect& a, const Rect& b);
