@@ -1,28 +1,17 @@
 #include "Desk.h"
 #include "FakeLogind.h"
 #include "ProgramHome.h"
+#include "Story.h"
 
-#include "desktop/Desktop.h"
-#include "desktop/WindowAccess.h"
-#include "platform/SystemClock.h"
-#include "platform/x11/X11Platform.h"
-
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <sys/prctl.h>
 
 namespace quillamore {
 
@@ -34,22 +23,10 @@ namespace {
 const QString left = QStringLiteral("Left note");
 const QString right = QStringLiteral("Right note");
 
-// What a command printed and how it ended.
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using e2e::Result;
+using e2e::within2;
 
-std::ostream& operator<<(std::ostream& out, const Result& result) {
-    return out << "exit " << result.code << "; stdout: " << result.out.toStdString()
-               << "; stderr: " << result.err.toStdString();
-}
-
-bool within2(const Rect& a, const Rect& b) {
-    return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2 && std::abs(a.width - b.width) <= 2 &&
-           std::abs(a.height - b.height) <= 2;
-}
+const QString notes = QStringLiteral("Notes");
 
 class CommandLineDesk : public testing::Test {
 protected:
@@ -59,88 +36,33 @@ protected:
         ASSERT_TRUE(desk->isRunning());
         ASSERT_TRUE(desk->resetMonitors());
         ASSERT_TRUE(home.isValid());
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
+        ASSERT_TRUE(hands.isConnected());
     }
 
     void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
+        program.kill();
         client.reset();
-        mover.reset();
-        platform.reset();
     }
 
     // Starts the program and waits until it answers on the bus and watches the desk.
     void startProgram() {
         ASSERT_TRUE(home.markOpenedBefore());
-        program.setProcessEnvironment(home.environment());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program.start(desk::ProgramHome::binary(), {});
-        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
-        QElapsedTimer waited;
-        waited.start();
-        Result status;
-        while (!waited.hasExpired(20000)) {
-            status = command({QStringLiteral("status")});
-            if (status.code == 0 && status.out.contains(QStringLiteral("Status: Monitoring")))
-                break;
-            ASSERT_FALSE(program.waitForFinished(200)) << "the program ended";
-        }
-        ASSERT_TRUE(status.code == 0 && status.out.contains(QStringLiteral("Status: Monitoring")))
-            << "the program never watched the desk: " << status;
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.monitors());
         // Without a tray the program opens its settings window instead; it takes the focus when it comes,
         // so the tests' own windows open after it.
-        waited.restart();
-        while (
-            desk->run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"), QStringLiteral("Quillamore Settings")}) != 0) {
-            ASSERT_FALSE(waited.hasExpired(10000)) << "the settings window never came";
-            ASSERT_FALSE(program.waitForFinished(100)) << "the program ended";
-        }
+        ASSERT_TRUE(program.runsUntil([] {
+            return e2e::shownWindow(QStringLiteral("Quillamore Settings")).has_value();
+        })) << "the settings window never came; stderr:\n"
+            << program.stderrText();
     }
 
-    // Runs the binary as a command, to its end.
-    Result command(const QStringList& arguments) const {
-        QProcess process;
-        process.setProcessEnvironment(home.environment());
-        process.start(desk::ProgramHome::binary(), arguments);
-        Result result;
-        if (!process.waitForStarted(5000) || !process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return result;
-        }
-        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-        result.err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        return result;
-    }
+    Result command(const QStringList& arguments) const { return program.command(arguments); }
 
-    WindowAccess::Scan scan() {
-        return mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
-    }
-
-    std::optional<SavedWindow> live(const QString& title) {
-        for (const SavedWindow& window : scan().windows)
-            if (window.app == QStringLiteral("Notes") && window.title == title)
-                return window;
-        return std::nullopt;
-    }
+    std::optional<SavedWindow> live(const QString& title) { return hands.live(notes, title); }
 
     void moveWindow(const QString& title, const Rect& target) {
-        const WindowAccess::Scan now = scan();
-        for (const SavedWindow& window : now.windows)
-            if (window.app == QStringLiteral("Notes") && window.title == title)
-                mover->move(now.handles, window.id, target);
-        ASSERT_TRUE(desk::Desk::waitUntil([&] {
-            return within2(live(title).value_or(SavedWindow{}).frame, target);
-        })) << "the window manager did not move "
-            << title.toStdString();
+        ASSERT_TRUE(hands.move(notes, title, target));
     }
 
     // Two windows, one on each monitor; the one opened last (the right one) has the focus.
@@ -153,12 +75,9 @@ protected:
 
     desk::Desk* desk = nullptr;
     desk::ProgramHome home;
-    Notifications notifications;
-    SystemClock clock;
-    std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<WindowAccess> mover;
+    e2e::Hands hands;
     std::unique_ptr<desk::Client> client;
-    QProcess program;
+    e2e::Program program{home};
 };
 
 TEST_F(CommandLineDesk, WithoutTheProgramEveryCommandSaysItIsNotRunning) {
@@ -253,9 +172,7 @@ TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {
     ASSERT_TRUE(document.isArray()) << error.errorString().toStdString() << list;
     ASSERT_EQ(document.array().size(), 1) << list;
     const QJsonObject setup = document.array().first().toObject();
-    const auto displays = Desktop::displays(platform->screens());
-    ASSERT_TRUE(displays.has_value());
-    EXPECT_EQ(setup.value(QStringLiteral("key")).toString(), Display::key(*displays));
+    EXPECT_EQ(setup.value(QStringLiteral("key")).toString(), hands.setup());
     EXPECT_EQ(setup.value(QStringLiteral("label")).toString(), QStringLiteral("2-display setup"));
     EXPECT_TRUE(setup.value(QStringLiteral("current")).toBool());
     EXPECT_GE(setup.value(QStringLiteral("windows")).toInt(), 2);

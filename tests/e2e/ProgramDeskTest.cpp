@@ -1,22 +1,16 @@
 #include "Desk.h"
 #include "ProgramHome.h"
+#include "Story.h"
 
-#include "desktop/Desktop.h"
-#include "desktop/WindowAccess.h"
 #include "model/ProfileStore.h"
 #include "placement/ApplyLayout.h"
-#include "platform/SystemClock.h"
-#include "platform/x11/X11Platform.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace quillamore {
 
@@ -25,6 +19,7 @@ namespace quillamore {
 
 namespace {
 
+const QString notes = QStringLiteral("Notes");
 const QString left = QStringLiteral("Left note");
 // Somewhere else on the left monitor, so the samples stay spread over both monitors.
 const Rect moved{600, 400, 420, 320};
@@ -37,24 +32,16 @@ protected:
         ASSERT_TRUE(desk->isRunning());
         ASSERT_TRUE(desk->resetMonitors());
         ASSERT_TRUE(home.isValid());
-
-        // the test's own hands on the windows, on connections of its own
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
-        const auto displays = Desktop::displays(platform->screens());
-        ASSERT_TRUE(displays.has_value());
-        setup = Display::key(*displays);
+        hands = std::make_unique<e2e::Hands>();
+        ASSERT_TRUE(hands->isConnected());
+        setup = hands->setup();
+        ASSERT_FALSE(setup.isEmpty());
     }
 
     void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
+        program.kill();
         client.reset();
-        mover.reset();
-        platform.reset();
+        hands.reset();
         // a test that took the server down leaves a fresh desk to the tests after it
         if (!desk->isRunning()) {
             ASSERT_TRUE(desk->start()) << desk->error().toStdString();
@@ -62,55 +49,8 @@ protected:
     }
 
     void start(const QProcessEnvironment& environment) {
-        errors.clear();
-        program.setProcessEnvironment(environment);
-        // the program goes with the test, should the test die
-        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program.start(desk::ProgramHome::binary(), {});
-        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+        ASSERT_TRUE(program.start(environment));
         running.start();
-    }
-
-    void send(int number) { ASSERT_EQ(::kill(pid_t(program.processId()), number), 0); }
-
-    // What the program wrote to stderr so far.
-    std::string stderrText() {
-        errors += program.readAllStandardError();
-        return errors.toStdString();
-    }
-
-    // Waits while the program runs (taking its output, so it never blocks on a full pipe); false when it
-    // ended meanwhile.
-    bool runsFor(qint64 ms) {
-        const bool ended = program.waitForFinished(int(std::max<qint64>(ms, 1)));
-        stderrText();
-        return !ended;
-    }
-
-    // Waits while the program runs until the condition holds.
-    bool runsUntil(const std::function<bool()>& condition, int timeoutMs) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition()) {
-            if (waited.hasExpired(timeoutMs) || !runsFor(50))
-                return false;
-        }
-        return true;
-    }
-
-    // The program ended by itself (no signal killed it, no core) with the code.
-    testing::AssertionResult exitedWith(int code) {
-        if (program.state() != QProcess::NotRunning && !program.waitForFinished(20000)) {
-            program.kill();
-            program.waitForFinished(5000);
-            return testing::AssertionFailure() << "it still ran; stderr:\n" << stderrText();
-        }
-        if (program.exitStatus() != QProcess::NormalExit)
-            return testing::AssertionFailure() << "a signal ended it; stderr:\n" << stderrText();
-        if (program.exitCode() != code)
-            return testing::AssertionFailure() << "it exited with " << program.exitCode() << "; stderr:\n"
-                                               << stderrText();
-        return testing::AssertionSuccess();
     }
 
     // The window as the setup's automatic layout in profiles.json holds it.
@@ -126,17 +66,8 @@ protected:
         return std::nullopt;
     }
 
-    WindowAccess::Scan scan() {
-        return mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
-    }
-
     // The window as a scan sees it now.
-    std::optional<SavedWindow> live(const QString& title) {
-        for (const SavedWindow& window : scan().windows)
-            if (window.app == QStringLiteral("Notes") && window.title == title)
-                return window;
-        return std::nullopt;
-    }
+    std::optional<SavedWindow> live(const QString& title) { return hands->live(notes, title); }
 
     // Two windows, one on each monitor; the program started with them, past the restore after its launch
     // wait, and the setup's first layout saved.
@@ -147,22 +78,17 @@ protected:
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(close(live(left).value_or(SavedWindow{}).frame, moved));
         ASSERT_NO_FATAL_FAILURE(start(home.environment()));
-        ASSERT_TRUE(runsUntil([&] { return saved(left).has_value(); }, 15000)) << "no layout saved; stderr:\n"
-                                                                               << stderrText();
+        ASSERT_TRUE(program.runsUntil([&] { return saved(left).has_value(); }, 15000))
+            << "no layout saved; stderr:\n"
+            << program.stderrText();
         firstSaved = *saved(left);
-        ASSERT_TRUE(runsFor(5000 - running.elapsed())) << stderrText();
+        ASSERT_TRUE(program.runsFor(5000 - running.elapsed())) << program.stderrText();
     }
 
     // Moves the left window and lets a sample see it there.
     void moveLeftWindow() {
-        const WindowAccess::Scan now = scan();
-        for (const SavedWindow& window : now.windows)
-            if (window.app == QStringLiteral("Notes") && window.title == left)
-                mover->move(now.handles, window.id, moved);
-        ASSERT_TRUE(desk::Desk::waitUntil([&] {
-            return close(live(left).value_or(SavedWindow{}).frame, moved);
-        })) << "the window manager did not move the window";
-        ASSERT_TRUE(runsFor(sampleWaitMs)) << stderrText();
+        ASSERT_TRUE(hands->move(notes, left, moved));
+        ASSERT_TRUE(program.runsFor(sampleWaitMs)) << program.stderrText();
     }
 
     // Where the left window is now, told apart from where the program first saved it.
@@ -184,16 +110,12 @@ protected:
 
     desk::Desk* desk = nullptr;
     desk::ProgramHome home;
-    Notifications notifications;
-    SystemClock clock;
-    std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<WindowAccess> mover;
+    std::unique_ptr<e2e::Hands> hands;
     QString setup;
     std::unique_ptr<desk::Client> client;
     SavedWindow firstSaved;
-    QProcess program;
+    e2e::Program program{home};
     QElapsedTimer running;
-    QByteArray errors;
 };
 
 // ---- ending: what the program keeps
@@ -212,8 +134,8 @@ class ProgramEnds : public ProgramDesk, public testing::WithParamInterface<Endin
 TEST_P(ProgramEnds, KeepsTheLatestPositions) {
     ASSERT_NO_FATAL_FAILURE(startWithWindows());
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
-    ASSERT_NO_FATAL_FAILURE(send(GetParam().signal));
-    EXPECT_TRUE(exitedWith(0));
+    ASSERT_TRUE(program.send(GetParam().signal));
+    EXPECT_TRUE(program.exitedWith(0));
     const auto window = saved(left);
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(close(window->frame, moved));
@@ -230,7 +152,7 @@ TEST_F(ProgramDesk, KeepsTheLatestPositionsWhenTheXServerGoes) {
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
     desk->killServer();
     // Qt ends the program itself when its connection breaks
-    EXPECT_TRUE(exitedWith(1));
+    EXPECT_TRUE(program.exitedWith(1));
     const auto window = saved(left);
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(close(window->frame, moved));
@@ -259,8 +181,8 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
         for (const QString& name : c.unset)
             environment.remove(name);
         ASSERT_NO_FATAL_FAILURE(start(environment));
-        EXPECT_TRUE(exitedWith(1));
-        const std::string text = stderrText();
+        EXPECT_TRUE(program.exitedWith(1));
+        const std::string text = program.stderrText();
         EXPECT_NE(text.find("needs an X11 session with an EWMH window manager"), std::string::npos) << text;
         EXPECT_NE(text.find("under Wayland it cannot move other applications' windows"), std::string::npos)
             << text;
@@ -268,9 +190,9 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
 
     // none of them kept the real start out
     ASSERT_NO_FATAL_FAILURE(start(home.environment()));
-    EXPECT_TRUE(runsFor(2000)) << stderrText();
-    ASSERT_NO_FATAL_FAILURE(send(SIGTERM));
-    EXPECT_TRUE(exitedWith(0));
+    EXPECT_TRUE(program.runsFor(2000)) << program.stderrText();
+    ASSERT_TRUE(program.send(SIGTERM));
+    EXPECT_TRUE(program.exitedWith(0));
 }
 
 // ---- the desk under the running program
@@ -280,14 +202,14 @@ TEST_F(ProgramDesk, AStalledXServerLeavesTheWindowsWhereTheUserPutThem) {
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
     const pid_t server = desk->serverPid();
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
-    const bool ranOn = runsFor(1500);
+    const bool ranOn = program.runsFor(1500);
     ASSERT_EQ(::kill(server, SIGCONT), 0);
-    ASSERT_TRUE(ranOn) << stderrText();
-    ASSERT_TRUE(runsFor(restoreWaitMs)) << stderrText();
+    ASSERT_TRUE(ranOn) << program.stderrText();
+    ASSERT_TRUE(program.runsFor(restoreWaitMs)) << program.stderrText();
     EXPECT_TRUE(stillMoved());
 
-    ASSERT_NO_FATAL_FAILURE(send(SIGTERM));
-    EXPECT_TRUE(exitedWith(0));
+    ASSERT_TRUE(program.send(SIGTERM));
+    EXPECT_TRUE(program.exitedWith(0));
     const auto window = saved(left);
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(close(window->frame, moved));
@@ -298,9 +220,9 @@ TEST_F(ProgramDesk, ARestartedWindowManagerLeavesTheWindowsWhereTheUserPutThem) 
     ASSERT_NO_FATAL_FAILURE(startWithWindows());
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
     ASSERT_TRUE(desk->stopWindowManager());
-    ASSERT_TRUE(runsFor(2000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(2000)) << program.stderrText();
     ASSERT_TRUE(desk->startWindowManager()) << desk->error().toStdString();
-    ASSERT_TRUE(runsFor(restoreWaitMs)) << stderrText();
+    ASSERT_TRUE(program.runsFor(restoreWaitMs)) << program.stderrText();
     EXPECT_TRUE(stillMoved());
 }
 

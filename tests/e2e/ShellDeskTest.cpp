@@ -1,5 +1,6 @@
 #include "Desk.h"
 #include "ProgramHome.h"
+#include "Story.h"
 
 #include "platform/x11/X11Windows.h"
 #include "settings/DisplayIdentifiers.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace quillamore {
 
@@ -26,67 +26,12 @@ namespace quillamore {
 
 namespace {
 
-// A window of the program's on screen, as the X server has it.
-struct ShownWindow {
-    quint32 id = 0;
-    QString title;
-    QRect rect; // root coordinates
-};
-
-// Every window of the tree under the root, parents before children.
-std::vector<xcb_window_t> allWindows(x11::Connection& c, x11::Deadline deadline) {
-    std::vector<xcb_window_t> windows{c.root()};
-    for (size_t next = 0; next < windows.size();) {
-        const size_t end = windows.size();
-        std::vector<x11::Pending> trees;
-        for (size_t i = next; i < end; ++i)
-            trees.push_back(c.pending(xcb_query_tree(c.raw(), windows[i])));
-        next = end;
-        for (x11::Pending& tree : trees) {
-            auto reply = tree.take<xcb_query_tree_reply_t>(deadline);
-            if (!reply)
-                continue;
-            const xcb_window_t* children = xcb_query_tree_children(reply.get());
-            windows.insert(windows.end(), children, children + xcb_query_tree_children_length(reply.get()));
-        }
-    }
-    return windows;
-}
-
-// The program's windows that are on screen now; the tray icon is among them once the tray took it in.
-std::vector<ShownWindow> shownWindows() {
-    x11::Connection c(desk::Desk::current()->display());
-    const auto deadline = x11::deadlineAfter(2);
-    std::vector<xcb_window_t> windows = allWindows(c, deadline);
-    std::vector<x11::Pending> attributes;
-    for (xcb_window_t w : windows)
-        attributes.push_back(c.pending(xcb_get_window_attributes(c.raw(), w)));
-    std::vector<x11::WindowInfo> infos;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        auto reply = attributes[i].take<xcb_get_window_attributes_reply_t>(deadline);
-        if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE)
-            infos.push_back(x11::WindowInfo::of(windows[i]));
-    }
-    std::vector<x11::WindowInfo*> pointers;
-    for (x11::WindowInfo& info : infos)
-        pointers.push_back(&info);
-    x11::fetchWindows(c, pointers, x11::identity | x11::text | x11::geometry, deadline);
-    std::vector<ShownWindow> shown;
-    for (const x11::WindowInfo& info : infos) {
-        if (info.gone || info.className != "Quillamore" || !info.geometryOk)
-            continue;
-        shown.push_back({info.window, info.title.value_or(QString()),
-                         QRect(info.rootX, info.rootY, info.width, info.height)});
-    }
-    return shown;
-}
-
-std::optional<ShownWindow> shownWindow(const QString& title) {
-    for (const ShownWindow& window : shownWindows())
-        if (window.title == title)
-            return window;
-    return std::nullopt;
-}
+using e2e::clickAt;
+using e2e::press;
+using e2e::ShownWindow;
+using e2e::shownWindow;
+using e2e::shownWindows;
+using e2e::xdotool;
 
 std::optional<ShownWindow> menu() {
     return shownWindow(QStringLiteral("Quillamore menu"));
@@ -113,20 +58,6 @@ std::optional<ShownWindow> icon() {
     if (found && found->rect.topLeft() != QPoint(0, 0))
         return found;
     return std::nullopt;
-}
-
-// Runs xdotool on the desk; true when it exited 0.
-bool xdotool(const QStringList& arguments) {
-    return desk::Desk::current()->run(QStringList{QStringLiteral("xdotool")} + arguments) == 0;
-}
-
-bool clickAt(const QPoint& point) {
-    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-}
-
-bool press(const QString& key) {
-    return xdotool({QStringLiteral("key"), key});
 }
 
 std::string describe(const QRect& r) {
@@ -160,10 +91,7 @@ protected:
     }
 
     void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
+        program.kill();
         client.reset();
         // the tests after these find the standard desk
         if (desk->isRunning()) {
@@ -192,63 +120,23 @@ protected:
         return info.geometryOk ? QRect(info.rootX, info.rootY, info.width, info.height) : QRect();
     }
 
-    void start(const QProcessEnvironment& environment) {
-        errors.clear();
-        program.setProcessEnvironment(environment);
-        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program.start(desk::ProgramHome::binary(), {});
-        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
-    }
-    void start() { start(home.environment()); }
-
-    std::string stderrText() {
-        errors += program.readAllStandardError();
-        return errors.toStdString();
-    }
-
-    // Waits while the program runs; false when it ended meanwhile.
-    bool runsFor(int ms) {
-        const bool ended = program.waitForFinished(std::max(ms, 1));
-        stderrText();
-        return !ended;
-    }
-
-    // Waits while the program runs until the condition holds.
-    bool runsUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition()) {
-            if (waited.hasExpired(timeoutMs) || !runsFor(50))
-                return false;
-        }
-        return true;
-    }
-
-    testing::AssertionResult endsWithTerm() {
-        ::kill(pid_t(program.processId()), SIGTERM);
-        if (!program.waitForFinished(20000))
-            return testing::AssertionFailure() << "it still ran; stderr:\n" << stderrText();
-        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
-            return testing::AssertionFailure() << "it ended badly; stderr:\n" << stderrText();
-        return testing::AssertionSuccess();
-    }
-
     // The icon, once the tray has taken it in.
     ShownWindow waitForIcon() {
-        EXPECT_TRUE(runsUntil([] { return icon().has_value(); })) << "no tray icon; stderr:\n"
-                                                                  << stderrText();
+        EXPECT_TRUE(program.runsUntil([] { return icon().has_value(); })) << "no tray icon; stderr:\n"
+                                                                          << program.stderrText();
         return icon().value_or(ShownWindow{});
     }
 
     ShownWindow waitForMenu() {
-        EXPECT_TRUE(runsUntil([] { return menu().has_value(); })) << "no menu; stderr:\n" << stderrText();
+        EXPECT_TRUE(program.runsUntil([] { return menu().has_value(); })) << "no menu; stderr:\n"
+                                                                          << program.stderrText();
         return menu().value_or(ShownWindow{});
     }
 
     testing::AssertionResult menuCloses() {
-        if (runsUntil([] { return !menu().has_value(); }, 5000))
+        if (program.runsUntil([] { return !menu().has_value(); }, 5000))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the menu stayed open; stderr:\n" << stderrText();
+        return testing::AssertionFailure() << "the menu stayed open; stderr:\n" << program.stderrText();
     }
 
     // Under a tray at the top, above one at the bottom; centred on the icon unless the edge is too close;
@@ -273,8 +161,7 @@ protected:
     desk::ProgramHome home;
     QRect visibleArea;
     std::unique_ptr<desk::Client> client;
-    QProcess program;
-    QByteArray errors;
+    e2e::Program program{home};
 };
 
 class ShellPanels : public ShellDesk, public testing::WithParamInterface<PanelCase> {};
@@ -284,7 +171,7 @@ TEST_P(ShellPanels, TheIconOpensAndClosesTheMenu) {
     ASSERT_NO_FATAL_FAILURE(usePanel(top));
 
     // the very first launch opens the menu by itself
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program.start());
     const ShownWindow firstMenu = waitForMenu();
     const ShownWindow trayIcon = waitForIcon();
     ASSERT_TRUE(!firstMenu.rect.isEmpty() && !trayIcon.rect.isEmpty());
@@ -300,7 +187,7 @@ TEST_P(ShellPanels, TheIconOpensAndClosesTheMenu) {
     // the click that closes the menu must not open it again
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
     EXPECT_TRUE(menuCloses()) << "the icon";
-    ASSERT_TRUE(runsFor(1000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(1000)) << program.stderrText();
     EXPECT_FALSE(menu().has_value()) << "the closing click opened the menu again";
 
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
@@ -311,10 +198,10 @@ TEST_P(ShellPanels, TheIconOpensAndClosesTheMenu) {
     EXPECT_TRUE(menuCloses()) << "a click elsewhere";
 
     // only the very first launch opens it by itself
-    ASSERT_TRUE(endsWithTerm());
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program.endsWithTerm());
+    ASSERT_TRUE(program.start());
     waitForIcon();
-    ASSERT_TRUE(runsFor(3000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(3000)) << program.stderrText();
     EXPECT_FALSE(menu().has_value()) << "a later launch opened the menu by itself";
 }
 
@@ -328,10 +215,10 @@ TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
     ASSERT_NO_FATAL_FAILURE(startNotes());
     ASSERT_TRUE(home.markOpenedBefore());
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program.start());
     const ShownWindow trayIcon = waitForIcon();
     // past the program's launch, when it waits for the displays to settle
-    ASSERT_TRUE(runsFor(4000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(4000)) << program.stderrText();
     ASSERT_TRUE(notesFrame().left() < 1440);
 
     // the tray does not take the focus: the notes keep it while the menu opens
@@ -342,15 +229,15 @@ TEST_F(ShellDesk, ADisplayButtonMovesTheWindowThatHadFocusToThatDisplay) {
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(press(QStringLiteral("Tab")));
     ASSERT_TRUE(press(QStringLiteral("space")));
-    EXPECT_TRUE(runsUntil([&] { return notesFrame().left() >= 1440; }, 5000))
+    EXPECT_TRUE(program.runsUntil([&] { return notesFrame().left() >= 1440; }, 5000))
         << "the notes stayed at " << describe(notesFrame()) << "; stderr:\n"
-        << stderrText();
+        << program.stderrText();
 }
 
 TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
     ASSERT_TRUE(home.markOpenedBefore());
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program.start());
     const ShownWindow trayIcon = waitForIcon();
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
     waitForMenu();
@@ -363,10 +250,10 @@ TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
     ASSERT_TRUE(press(QStringLiteral("space")));
     // centred on each monitor's free area: DUMMY0 less the panel along its bottom, DUMMY1 whole
     const std::vector<QRect> expected = {{590, 352, 260, 166}, {2270, 457, 260, 166}};
-    EXPECT_TRUE(runsUntil([&] { return cards() == expected; }, 3000))
+    EXPECT_TRUE(program.runsUntil([&] { return cards() == expected; }, 3000))
         << "cards at " << describe(cards()) << "; stderr:\n"
-        << stderrText();
-    EXPECT_TRUE(runsUntil([] { return cards().empty(); }, 8000)) << "still at " << describe(cards());
+        << program.stderrText();
+    EXPECT_TRUE(program.runsUntil([] { return cards().empty(); }, 8000)) << "still at " << describe(cards());
     const qint64 shownFor = pressed.elapsed();
     EXPECT_GE(shownFor, 2500);
     EXPECT_LE(shownFor, 5000);
@@ -375,23 +262,19 @@ TEST_F(ShellDesk, IdentifyInTheMenuPutsACardOnEachMonitorForThreeSeconds) {
 TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {
     ASSERT_NO_FATAL_FAILURE(usePanel(false));
     ASSERT_TRUE(home.markOpenedBefore());
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program.start());
     const ShownWindow trayIcon = waitForIcon();
 
     // a second launch asks the running program for its settings window and leaves
-    QProcess second;
-    second.setProcessEnvironment(home.environment());
-    second.start(desk::ProgramHome::binary(), {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
+    const e2e::Result second = program.command({});
+    EXPECT_EQ(second.code, 0) << second;
+    EXPECT_TRUE(program.runsUntil([] { return settingsWindow().has_value(); })) << program.stderrText();
     const QRect placed = settingsWindow().value_or(ShownWindow{}).rect;
 
     // the menu opens over the program's own active window too, and stays open
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
     waitForMenu();
-    ASSERT_TRUE(runsFor(1000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(1000)) << program.stderrText();
     EXPECT_TRUE(menu().has_value()) << "the menu closed by itself";
 
     // a press in the settings window closes the menu
@@ -401,13 +284,14 @@ TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {
     // closing the settings window only hides it; "Settings…" shows it where it was
     // the click gave it the focus: the window manager's keys close it
     ASSERT_TRUE(press(QStringLiteral("alt+F4")));
-    EXPECT_TRUE(runsUntil([] { return !settingsWindow().has_value(); }, 5000)) << "alt+F4 left it open";
+    EXPECT_TRUE(program.runsUntil([] { return !settingsWindow().has_value(); }, 5000))
+        << "alt+F4 left it open";
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
     const ShownWindow opened = waitForMenu();
     // "Settings…" is the first of the row at the menu's foot
     ASSERT_TRUE(clickAt(QPoint(opened.rect.left() + 60, opened.rect.bottom() - 30)));
     EXPECT_TRUE(menuCloses()) << "Settings…";
-    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
+    EXPECT_TRUE(program.runsUntil([] { return settingsWindow().has_value(); })) << program.stderrText();
     EXPECT_EQ(settingsWindow().value_or(ShownWindow{}).rect, placed);
 
     // with the settings window active, another window taking the focus closes the menu
@@ -421,13 +305,13 @@ TEST_F(ShellDesk, WithoutATrayItSaysSoOnceAndOpensTheSettingsWindow) {
     // the standard desk's panel has no tray
     ASSERT_TRUE(desk->startPanel({}));
     ASSERT_FALSE(desk->trayRunning());
-    ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_TRUE(runsUntil([] { return settingsWindow().has_value(); })) << stderrText();
-    ASSERT_TRUE(runsFor(1000));
-    const QString said = QString::fromStdString(stderrText());
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.runsUntil([] { return settingsWindow().has_value(); })) << program.stderrText();
+    ASSERT_TRUE(program.runsFor(1000));
+    const QString said = QString::fromStdString(program.stderrText());
     EXPECT_EQ(said.count(QStringLiteral("no system tray")), 1) << said.toStdString();
     EXPECT_FALSE(menu().has_value());
-    EXPECT_TRUE(endsWithTerm());
+    EXPECT_TRUE(program.endsWithTerm());
 }
 
 // ---- pictures of the open menu for the docs: QUILLAMORE_SCREENSHOTS=folder runs them
@@ -476,14 +360,14 @@ TEST_P(ShellPictures, OfTheOpenMenu) {
                                 picture.top ? "520x420+880+60" : "520x420+880+380", "--open", "1"});
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(home.markOpenedBefore());
-    ASSERT_NO_FATAL_FAILURE(start(environment));
+    ASSERT_TRUE(program.start(environment));
     const ShownWindow trayIcon = waitForIcon();
-    ASSERT_TRUE(runsFor(4000)) << stderrText();
+    ASSERT_TRUE(program.runsFor(4000)) << program.stderrText();
     ASSERT_TRUE(clickAt(trayIcon.rect.center()));
     const ShownWindow opened = waitForMenu();
     // the pointer off the menu, so no button shows its hover
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("450")}));
-    ASSERT_TRUE(runsFor(800)) << stderrText();
+    ASSERT_TRUE(program.runsFor(800)) << program.stderrText();
     const ShownWindow shown = menu().value_or(opened);
 
     const QRect crop =
@@ -497,7 +381,7 @@ TEST_P(ShellPictures, OfTheOpenMenu) {
         desk->run({QStringLiteral("convert"), whole, QStringLiteral("-crop"), geometry,
                    QStringLiteral("+repage"), QDir(folder).filePath(QString::fromLatin1(picture.file))}),
         0);
-    EXPECT_TRUE(endsWithTerm());
+    EXPECT_TRUE(program.endsWithTerm());
     if (compositor > 0) {
         ::kill(-compositor, SIGTERM);
     }

@@ -18,8 +18,13 @@ std::ostream& operator<<(std::ostream& out, const Result& result) {
 }
 
 testing::AssertionResult Program::start(const QStringList& arguments) {
+    return start(m_home.environment(), arguments);
+}
+
+testing::AssertionResult Program::start(const QProcessEnvironment& environment,
+                                        const QStringList& arguments) {
     m_errors.clear();
-    m_process.setProcessEnvironment(m_home.environment());
+    m_process.setProcessEnvironment(environment);
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(desk::ProgramHome::binary(), arguments);
     if (!m_process.waitForStarted(5000))
@@ -57,15 +62,31 @@ testing::AssertionResult Program::monitors(int timeoutMs) {
                                        << stderrText();
 }
 
-testing::AssertionResult Program::endsWithTerm() {
+testing::AssertionResult Program::send(int signal) {
     if (!isRunning())
         return testing::AssertionFailure() << "it had ended; stderr:\n" << stderrText();
-    ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(20000))
-        return testing::AssertionFailure() << "it still ran; stderr:\n" << stderrText();
-    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
-        return testing::AssertionFailure() << "it ended badly; stderr:\n" << stderrText();
+    if (::kill(pid_t(m_process.processId()), signal) != 0)
+        return testing::AssertionFailure() << "the signal could not be sent";
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Program::exitedWith(int code, int timeoutMs) {
+    if (isRunning() && !m_process.waitForFinished(timeoutMs)) {
+        kill();
+        return testing::AssertionFailure() << "it still ran; stderr:\n" << stderrText();
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return testing::AssertionFailure() << "a signal ended it; stderr:\n" << stderrText();
+    if (m_process.exitCode() != code)
+        return testing::AssertionFailure() << "it exited with " << m_process.exitCode() << "; stderr:\n"
+                                           << stderrText();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Program::endsWithTerm() {
+    if (const testing::AssertionResult sent = send(SIGTERM); !sent)
+        return sent;
+    return exitedWith(0);
 }
 
 void Program::kill() {

@@ -49,6 +49,8 @@ public:
 
     // Starts the program as the session starts it (it goes with the test, should the test die).
     testing::AssertionResult start(const QStringList& arguments = {});
+    // ... with another environment than the home's, such as a theme of its own.
+    testing::AssertionResult start(const QProcessEnvironment& environment, const QStringList& arguments = {});
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
 
@@ -60,6 +62,10 @@ public:
     // Until `status` answers "Status: Monitoring": it watches the desk and its launch wait is over.
     testing::AssertionResult monitors(int timeoutMs = 20000);
 
+    // Sends it a signal.
+    testing::AssertionResult send(int signal);
+    // It ended by itself (no signal killed it) with the code, within the timeout.
+    testing::AssertionResult exitedWith(int code, int timeoutMs = 20000);
     // Ends it as the session does (SIGTERM); success when it exited 0 by itself.
     testing::AssertionResult endsWithTerm();
     // SIGKILL, and waits until it is gone.
