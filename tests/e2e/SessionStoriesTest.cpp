@@ -1,0 +1,305 @@
+#include "FakeLogind.h"
+#include "Story.h"
+
+#include "model/ProfileStore.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace quillamore::e2e {
+
+// Two notes, one on each monitor where the user put them; the session goes through what a day brings
+// (a monitor pulled and pushed back, a lock, a sleep, a restart of the program) and the windows come
+// back to those places by themselves.
+
+namespace {
+
+const QString notes = QStringLiteral("Notes");
+const QString left = QStringLiteral("Left note");
+const QString right = QStringLiteral("Right note");
+
+// Where the user keeps them: neither where they opened nor where the window manager would put them.
+using Arrangement = QMap<QString, Rect>;
+const Arrangement atHome{{left, Rect{260, 180, 420, 320}}, {right, Rect{1900, 260, 520, 360}}};
+// With the left monitor alone, both side by side on it, apart from where they sit with two monitors.
+const Arrangement alone{{left, Rect{140, 90, 420, 320}}, {right, Rect{760, 380, 520, 360}}};
+
+const Rect leftMonitor{0, 0, 1440, 900};
+
+// Past the settle delay, the next tick and a placement run on a loaded machine.
+constexpr int restoreWaitMs = 20000;
+// The program samples every four seconds; the rest is slack.
+constexpr int sampleWaitMs = 6000;
+
+std::string describe(const Arrangement& arrangement) {
+    std::string text;
+    for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
+        text += (text.empty() ? "" : "; ") + it.key().toStdString() + " " + e2e::describe(it.value());
+    return text;
+}
+
+bool inside(const Rect& frame, const Rect& area) {
+    return frame.x >= area.x && frame.y >= area.y && frame.maxX() <= area.maxX() &&
+           frame.maxY() <= area.maxY();
+}
+
+class SessionStory : public testing::Test {
+protected:
+    void SetUp() override {
+        desk = desk::Desk::current();
+        ASSERT_NE(desk, nullptr);
+        ASSERT_TRUE(desk->isRunning());
+        ASSERT_TRUE(desk->resetMonitors());
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.markOpenedBefore());
+        // the session's logind is there before the program asks for it
+        ASSERT_TRUE(logind.isRegistered());
+        ASSERT_TRUE(hands.isConnected());
+    }
+
+    void TearDown() override {
+        program.kill();
+        client.reset();
+        // the next test starts from both monitors
+        desk->resetMonitors();
+    }
+
+    void openNotes() {
+        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
+                                    "400x300+100+120", "--open", "1", "--title", right, "--geometry",
+                                    "500x350+1700+200", "--open", "1"});
+        ASSERT_NE(client, nullptr);
+    }
+
+    void arrange(const Arrangement& arrangement) {
+        for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
+            ASSERT_TRUE(hands.move(notes, it.key(), it.value()));
+    }
+
+    // Where the windows are now.
+    Arrangement now() {
+        Arrangement frames;
+        for (const QString& title : {left, right})
+            if (const auto frame = hands.frame(notes, title))
+                frames.insert(title, *frame);
+        return frames;
+    }
+
+    testing::AssertionResult at(const Arrangement& wanted) {
+        const Arrangement frames = now();
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            if (!frames.contains(it.key()) || !within2(frames.value(it.key()), it.value()))
+                return testing::AssertionFailure()
+                       << "the windows are at " << describe(frames) << ", not at " << describe(wanted);
+        return testing::AssertionSuccess() << "the windows are at " << describe(wanted);
+    }
+
+    // The windows of the setup's automatic layout as profiles.json holds them; read only, for the program
+    // may be writing it.
+    Arrangement saved(const QString& setup) const {
+        QFile file(home.filePath(QStringLiteral(".local/share/Quillamore/profiles.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const auto decoded = ProfileStore::decode(file.readAll());
+        const Profiles* profiles = std::get_if<Profiles>(&decoded);
+        if (!profiles || !profiles->contains(setup))
+            return {};
+        Arrangement frames;
+        for (const SavedWindow& window : profiles->value(setup).layout.windows)
+            if (window.app == notes)
+                frames.insert(window.title, window.frame);
+        return frames;
+    }
+
+    bool holds(const QString& setup, const Arrangement& wanted) const {
+        const Arrangement frames = saved(setup);
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            if (!frames.contains(it.key()) || !within2(frames.value(it.key()), it.value()))
+                return false;
+        return true;
+    }
+
+    QString status() const { return program.command({QStringLiteral("status")}).out; }
+    // The line of `status` that names the setup the program sees.
+    QString seenSetup() const { return status().section(QLatin1Char('\n'), 0, 0); }
+
+    // Until `status` names another setup than `before` and says `state`: the program has seen the
+    // monitors change.
+    testing::AssertionResult noticed(const QString& before, const QString& state) {
+        QString said;
+        const bool seen = program.runsUntil(
+            [&] {
+                said = status();
+                return said.section(QLatin1Char('\n'), 0, 0) != before && said.contains(state);
+            },
+            15000);
+        if (seen)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "its status stayed " << said.toStdString() << "; its stderr:\n"
+                                           << program.stderrText();
+    }
+
+    // The program starts with the windows where the user has them, past its launch wait, and its first
+    // sample of them is on disk.
+    void startWithWindowsAt(const Arrangement& arrangement) {
+        ASSERT_NO_FATAL_FAILURE(arrange(arrangement));
+        const QString setup = hands.setup();
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.monitors());
+        ASSERT_TRUE(program.runsUntil([&] { return holds(setup, arrangement); }, 15000))
+            << "profiles.json has " << describe(saved(setup)) << "; its stderr:\n"
+            << program.stderrText();
+    }
+
+    // The right monitor goes. Openbox only pulls its window back to the edge of the left monitor; the
+    // test finishes the move onto it, as window managers that gather windows do.
+    void unplugRight() {
+        const std::optional<Rect> before = hands.frame(notes, right);
+        ASSERT_TRUE(before.has_value());
+        ASSERT_TRUE(desk->unplug(QStringLiteral("DUMMY1")));
+        std::optional<Rect> frame;
+        ASSERT_TRUE(desk::Desk::waitUntil([&] {
+            frame = hands.frame(notes, right);
+            return frame && !within2(*frame, *before);
+        })) << "the window manager left the right note at "
+            << e2e::describe(frame);
+        if (!inside(*frame, leftMonitor)) {
+            ASSERT_TRUE(
+                hands.move(notes, right,
+                           Rect{leftMonitor.maxX() - frame->width, frame->y, frame->width, frame->height}));
+        }
+    }
+
+    void plugRight() {
+        ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"),
+                               QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
+    }
+
+    // Back where they were, by the program alone.
+    testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
+        if (program.runsUntil([&] { return bool(at(wanted)); }, timeoutMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << at(wanted).message() << "; status: " << status().toStdString() << "; its stderr:\n"
+               << program.stderrText();
+    }
+
+    desk::Desk* desk = nullptr;
+    desk::ProgramHome home;
+    FakeLogind logind;
+    Hands hands;
+    Program program{home};
+    std::unique_ptr<desk::Client> client;
+};
+
+// ---- interruptions the program sees through, one table
+
+// What the session does around the monitor going away and coming back.
+struct Interruption {
+    const char* name;
+    void (*begin)(FakeLogind&); // nullptr: the monitor goes while the user looks
+    void (*end)(FakeLogind&);
+    const char* meanwhile; // what `status` says while the monitor is away
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+    *out << interruption.name;
+}
+
+const Interruption interruptions[] = {
+    {"unplugged", nullptr, nullptr, "Status: Waiting for displays"},
+    // A locker asks logind to lock and sets the session's LockedHint once it shows; on unlock it clears it.
+    {"whileLocked",
+     [](FakeLogind& logind) {
+         logind.lock();
+         logind.setLockedHint(true);
+     },
+     [](FakeLogind& logind) { logind.setLockedHint(false); }, "Status: Session inactive"},
+    {"whileAsleep", [](FakeLogind& logind) { logind.prepareForSleep(true); },
+     [](FakeLogind& logind) { logind.prepareForSleep(false); }, "Status: Session inactive"},
+};
+
+class Interrupted : public SessionStory, public testing::WithParamInterface<Interruption> {};
+
+TEST_P(Interrupted, TheWindowsComeBackWhereTheUserHadThem) {
+    const Interruption& interruption = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(atHome));
+
+    if (interruption.begin) {
+        interruption.begin(logind);
+        ASSERT_TRUE(program.runsUntil([&] {
+            return status().contains(QLatin1String(interruption.meanwhile));
+        })) << "the program did not see it: "
+            << status().toStdString();
+    }
+    const QString withBoth = seenSetup();
+    ASSERT_NO_FATAL_FAILURE(unplugRight());
+    // away until the program shows it noticed, as a hand pulling a cable is
+    ASSERT_TRUE(noticed(withBoth, QLatin1String(interruption.meanwhile)));
+    ASSERT_NO_FATAL_FAILURE(plugRight());
+    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
+    if (interruption.end)
+        interruption.end(logind);
+
+    EXPECT_TRUE(comeBackTo(atHome));
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, Interrupted, testing::ValuesIn(interruptions),
+                         [](const testing::TestParamInfo<Interruption>& each) {
+                             return std::string(each.param.name);
+                         });
+
+// ---- the program itself away
+
+TEST_F(SessionStory, AfterARestartTheWindowsComeBack) {
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(atHome));
+    ASSERT_TRUE(program.endsWithTerm());
+
+    ASSERT_NO_FATAL_FAILURE(unplugRight());
+    ASSERT_NO_FATAL_FAILURE(plugRight());
+    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
+
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(comeBackTo(atHome));
+}
+
+// ---- a monitor that does not come back
+
+TEST_F(SessionStory, WhenTheSecondMonitorStaysAwayTheOneMonitorLayoutReturns) {
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    ASSERT_NO_FATAL_FAILURE(unplugRight());
+    const QString oneMonitor = hands.setup();
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(alone));
+
+    const QString seenAlone = seenSetup();
+    ASSERT_NO_FATAL_FAILURE(plugRight());
+    // the program has seen the second monitor and has no layout of its own to restore there
+    ASSERT_TRUE(noticed(seenAlone, QStringLiteral("Status: Monitoring")));
+    ASSERT_NO_FATAL_FAILURE(arrange(atHome));
+    ASSERT_TRUE(program.runsFor(sampleWaitMs)) << program.stderrText();
+
+    QElapsedTimer sinceUnplug;
+    sinceUnplug.start();
+    ASSERT_NO_FATAL_FAILURE(unplugRight());
+    ASSERT_EQ(hands.setup(), oneMonitor);
+    ASSERT_TRUE(holds(oneMonitor, alone)) << "profiles.json has " << describe(saved(oneMonitor));
+
+    // the program waits for the monitor to come back before it gives up on it
+    ASSERT_TRUE(program.runsFor(15000 - sinceUnplug.elapsed())) << program.stderrText();
+    EXPECT_TRUE(within2(hands.frame(notes, left).value_or(Rect{}), atHome.value(left)))
+        << "the left note moved early, to " << e2e::describe(hands.frame(notes, left));
+    EXPECT_FALSE(at(alone));
+
+    EXPECT_TRUE(comeBackTo(alone, int(40000 - sinceUnplug.elapsed())));
+}
+
+} // namespace
+
+} // namespace quillamore::e2e
