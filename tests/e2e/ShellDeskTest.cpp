@@ -323,6 +323,10 @@ struct Picture {
     bool compositing; // xcompmgr runs, so the menu is translucent with its shadow
 };
 
+void PrintTo(const Picture& picture, std::ostream* out) {
+    *out << picture.file;
+}
+
 class ShellPictures : public ShellDesk, public testing::WithParamInterface<Picture> {};
 
 TEST_P(ShellPictures, OfTheOpenMenu) {
