@@ -2,6 +2,7 @@
 #include "model/DisplayConfigurationChange.h"
 #include "notice/RestoreNotice.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,21 +13,6 @@ namespace {
 
 const QString unreadableDisplays =
     QStringLiteral("The displays could not be read just now. Try again in a moment.");
-
-// Raised for exactly as long as the notice is on screen, however the call ends.
-class Raised {
-public:
-    explicit Raised(bool& flag)
-        : m_flag(flag) {
-        m_flag = true;
-    }
-    ~Raised() { m_flag = false; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -97,7 +83,8 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
     RestoreChoice choice{RestoreChoice::Cancel{}};
     if (m_noticePresenter) {
         // no `Batch` spans the dialog: what happens while it is open is published as it happens
-        const Raised showing(m_showingRestoreNotice);
+        // raised for exactly as long as the notice is on screen, however the call ends
+        const QScopedValueRollback showing(m_showingRestoreNotice, true);
         choice = m_noticePresenter->present(*notice, m_trusted);
     }
     if (std::holds_alternative<RestoreChoice::Cancel>(choice.answer))
