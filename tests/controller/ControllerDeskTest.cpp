@@ -1,17 +1,9 @@
 #include "Desk.h"
-#include "FakeLogind.h"
+#include "DeskServices.h"
 
 #include "controller/Controller.h"
-#include "desktop/Desktop.h"
-#include "desktop/WindowAccess.h"
 #include "model/ProfileStore.h"
 #include "placement/ApplyLayout.h"
-#include "platform/dbus/DBusWatcher.h"
-#include "platform/dbus/LogindSession.h"
-#include "platform/SettingsDefaults.h"
-#include "platform/SystemClock.h"
-#include "platform/ThreadWorkerQueue.h"
-#include "platform/x11/X11Platform.h"
 
 #include <QTemporaryDir>
 
@@ -24,51 +16,27 @@ namespace quillamore {
 
 namespace {
 
-class NoLoginItem final : public LoginItem {
-public:
-    Status status() override { return Status::notRegistered; }
-    std::optional<QString> registerItem() override { return std::nullopt; }
-    std::optional<QString> unregisterItem() override { return std::nullopt; }
-};
-
 class ControllerDesk : public testing::Test {
 protected:
     void SetUp() override {
         desk = desk::Desk::current();
         ASSERT_NE(desk, nullptr);
         ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(logind.isRegistered());
+        services = std::make_unique<desk::DeskServices>(dir.filePath(QStringLiteral("Quillamore.conf")));
+        ASSERT_TRUE(services->logind.isRegistered());
+        ASSERT_TRUE(services->platform.isConnected());
 
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-        session = std::make_unique<LogindSession>();
-        watcher = std::make_unique<DBusWatcher>(notifications);
-        defaults = std::make_unique<SettingsDefaults>(dir.filePath(QStringLiteral("Quillamore.conf")));
-        // the test's own hands on the windows, on a connection of its own
-        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
-
-        client = desk->startClient({"--class", "notes,Notes", "--title", "Left note", "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", "Right note", "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
+        client = desk::startNotes(*desk);
         ASSERT_NE(client, nullptr);
-        twoMonitors = Desktop::displays(platform->screens()).value_or(QList<Display>{});
+        twoMonitors = services->displaysNow().value_or(QList<Display>{});
         ASSERT_EQ(twoMonitors.size(), 2);
-        home = frames();
+        home = services->liveNotes();
         ASSERT_EQ(home.size(), 2);
         ASSERT_NE(home.value(QStringLiteral("Left note")).display,
                   home.value(QStringLiteral("Right note")).display);
 
-        Services services;
-        services.screens = &platform->screens();
-        services.session = session.get();
-        services.accessibility = &platform->accessibility();
-        services.workspace = &platform->workspace();
-        services.notifications = &notifications;
-        services.loginItem = &loginItem;
-        services.defaults = defaults.get();
-        services.clock = &clock;
-        services.worker = &worker;
-        controller = std::make_unique<Controller>(services, ProfileStore(storePath()));
+        controller =
+            std::make_unique<Controller>(services->forController(loginItem), ProfileStore(storePath()));
         controller->start();
     }
 
@@ -82,34 +50,8 @@ protected:
 
     QString storePath() const { return dir.filePath(QStringLiteral("Quillamore/profiles.json")); }
 
-    // Our client's windows by title, as a scan sees them now.
-    QMap<QString, SavedWindow> frames() {
-        QMap<QString, SavedWindow> found;
-        const WindowAccess::Scan scan =
-            mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
-        for (const SavedWindow& window : scan.windows)
-            if (window.app == QStringLiteral("Notes"))
-                found.insert(window.title, window);
-        return found;
-    }
-
-    void move(const QMap<QString, Rect>& targets) {
-        const WindowAccess::Scan scan =
-            mover->scan(Desktop::displays(platform->screens()).value_or(QList<Display>{}), {});
-        for (const SavedWindow& window : scan.windows)
-            if (window.app == QStringLiteral("Notes") && targets.contains(window.title))
-                mover->move(scan.handles, window.id, targets.value(window.title));
-        ASSERT_TRUE(spinUntil([&] {
-            const QMap<QString, SavedWindow> now = frames();
-            for (auto it = targets.cbegin(); it != targets.cend(); ++it)
-                if (!now.contains(it.key()) || !close(now.value(it.key()).frame, it.value()))
-                    return false;
-            return true;
-        })) << "the window manager did not move the windows";
-    }
-
     bool atHome() {
-        const QMap<QString, SavedWindow> now = frames();
+        const QMap<QString, SavedWindow> now = services->liveNotes();
         for (auto it = home.cbegin(); it != home.cend(); ++it)
             if (!now.contains(it.key()) || !close(now.value(it.key()).frame, it.value().frame))
                 return false;
@@ -128,16 +70,8 @@ protected:
 
     desk::Desk* desk = nullptr;
     QTemporaryDir dir;
-    FakeLogind logind;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<LogindSession> session;
-    std::unique_ptr<DBusWatcher> watcher;
-    std::unique_ptr<SettingsDefaults> defaults;
-    NoLoginItem loginItem;
-    SystemClock clock;
-    ThreadWorkerQueue worker;
-    std::unique_ptr<WindowAccess> mover;
+    desk::NoLoginItem loginItem;
+    std::unique_ptr<desk::DeskServices> services;
     std::unique_ptr<desk::Client> client;
     QList<Display> twoMonitors;
     QMap<QString, SavedWindow> home;
@@ -146,12 +80,12 @@ protected:
 
 TEST_F(ControllerDesk, WindowsComeBackAfterTheScreenUnlocks) {
     ASSERT_TRUE(sampled());
-    logind.lock();
+    services->logind.lock();
     ASSERT_TRUE(spinUntil([&] { return controller->suspended(); }));
 
-    move({{QStringLiteral("Left note"), Rect{600, 400, 420, 320}},
-          {QStringLiteral("Right note"), Rect{40, 40, 480, 330}}});
-    logind.unlock();
+    services->moveWindows({{QStringLiteral("Left note"), Rect{600, 400, 420, 320}},
+                           {QStringLiteral("Right note"), Rect{40, 40, 480, 330}}});
+    services->logind.unlock();
     ASSERT_TRUE(spinUntil([&] { return !controller->suspended(); }));
     EXPECT_TRUE(spinUntil([&] { return atHome(); }, 5000));
 }
@@ -162,8 +96,8 @@ TEST_F(ControllerDesk, WindowsComeBackWhenTheMonitorReturns) {
     ASSERT_TRUE(spinUntil([&] { return controller->displays().size() == 1; }));
     EXPECT_TRUE(controller->waiting());
 
-    move({{QStringLiteral("Left note"), Rect{300, 300, 420, 320}},
-          {QStringLiteral("Right note"), Rect{700, 100, 480, 330}}});
+    services->moveWindows({{QStringLiteral("Left note"), Rect{300, 300, 420, 320}},
+                           {QStringLiteral("Right note"), Rect{700, 100, 480, 330}}});
     ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"),
                            QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
     ASSERT_TRUE(spinUntil([&] { return controller->displays() == twoMonitors; }, 5000));

@@ -1,18 +1,10 @@
 #include "Desk.h"
-#include "FakeLogind.h"
+#include "DeskServices.h"
 
 #include "controller/Controller.h"
-#include "desktop/Desktop.h"
-#include "desktop/WindowAccess.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "placement/ApplyLayout.h"
-#include "platform/dbus/DBusWatcher.h"
-#include "platform/dbus/LogindSession.h"
-#include "platform/SettingsDefaults.h"
-#include "platform/SystemClock.h"
-#include "platform/ThreadWorkerQueue.h"
-#include "platform/x11/X11Platform.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,12 +29,7 @@ namespace {
 const QString leftNote = QStringLiteral("Left note");
 const QString rightNote = QStringLiteral("Right note");
 
-class NoLoginItem final : public LoginItem {
-public:
-    Status status() override { return Status::notRegistered; }
-    std::optional<QString> registerItem() override { return std::nullopt; }
-    std::optional<QString> unregisterItem() override { return std::nullopt; }
-};
+using desk::notes;
 
 bool tabStop(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
@@ -168,35 +155,18 @@ protected:
         desk = desk::Desk::current();
         ASSERT_NE(desk, nullptr);
         ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(logind.isRegistered());
+        services = std::make_unique<desk::DeskServices>(dir.filePath(QStringLiteral("Quillamore.conf")));
+        ASSERT_TRUE(services->logind.isRegistered());
+        ASSERT_TRUE(services->platform.isConnected());
+        services->defaults.setValue(QStringLiteral("automatic"), false);
 
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-        session = std::make_unique<LogindSession>();
-        watcher = std::make_unique<DBusWatcher>(notifications);
-        defaults = std::make_unique<SettingsDefaults>(dir.filePath(QStringLiteral("Quillamore.conf")));
-        defaults->setValue(QStringLiteral("automatic"), false);
-        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
-
-        client = desk->startClient({"--class", "notes,Notes", "--title", leftNote, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", rightNote, "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
+        client = desk::startNotes(*desk);
         ASSERT_NE(client, nullptr);
-        twoMonitors = Desktop::displays(platform->screens()).value_or(QList<Display>{});
+        twoMonitors = services->displaysNow().value_or(QList<Display>{});
         ASSERT_EQ(twoMonitors.size(), 2);
 
-        Services services;
-        services.screens = &platform->screens();
-        services.session = session.get();
-        services.accessibility = &platform->accessibility();
-        services.workspace = &platform->workspace();
-        services.notifications = &notifications;
-        services.loginItem = &loginItem;
-        services.defaults = defaults.get();
-        services.clock = &clock;
-        services.worker = &worker;
         controller = std::make_unique<Controller>(
-            services, ProfileStore(dir.filePath(QStringLiteral("profiles.json"))));
+            services->forController(loginItem), ProfileStore(dir.filePath(QStringLiteral("profiles.json"))));
         controller->setNoticePresenter(&presenter);
         controller->start();
         ASSERT_FALSE(controller->automatic());
@@ -211,8 +181,9 @@ protected:
         ASSERT_NE(profile, controller->profiles().cend());
         ASSERT_EQ(profile->pins.size(), 1);
         saved = profile->pins.front().layout;
-        ASSERT_EQ(notes(saved).size(), 2);
-        ASSERT_NE(notes(saved).value(leftNote).display, notes(saved).value(rightNote).display);
+        ASSERT_EQ(notes(saved.windows).size(), 2);
+        ASSERT_NE(notes(saved.windows).value(leftNote).display,
+                  notes(saved.windows).value(rightNote).display);
     }
 
     void TearDown() override {
@@ -223,42 +194,10 @@ protected:
             desk->resetMonitors();
     }
 
-    static QMap<QString, SavedWindow> notes(const Layout& layout) {
-        QMap<QString, SavedWindow> found;
-        for (const SavedWindow& window : layout.windows)
-            if (window.app == QStringLiteral("Notes"))
-                found.insert(window.title, window);
-        return found;
-    }
-
-    std::optional<QList<Display>> displaysNow() { return Desktop::displays(platform->screens()); }
-
-    WindowAccess::Scan scan() { return mover->scan(displaysNow().value_or(QList<Display>{}), {}); }
-
-    QMap<QString, SavedWindow> live() {
-        const WindowAccess::Scan now = scan();
-        return notes(Layout{{}, {}, now.windows});
-    }
-
-    // Moves the windows somewhere the restore has to bring them back from.
-    void shuffle(const QMap<QString, Rect>& targets) {
-        const WindowAccess::Scan now = scan();
-        for (const SavedWindow& window : now.windows)
-            if (window.app == QStringLiteral("Notes") && targets.contains(window.title))
-                mover->move(now.handles, window.id, targets.value(window.title));
-        ASSERT_TRUE(spinUntil([&] {
-            const QMap<QString, SavedWindow> windows = live();
-            for (auto it = targets.cbegin(); it != targets.cend(); ++it)
-                if (!windows.contains(it.key()) || !close(windows.value(it.key()).frame, it.value()))
-                    return false;
-            return true;
-        })) << "the window manager did not move the windows";
-    }
-
     // The controller has taken in the monitors as the server shows them now.
     bool follows() {
         return spinUntil([&] {
-            const auto now = displaysNow();
+            const auto now = services->displaysNow();
             return now && controller->displays() == *now;
         });
     }
@@ -266,7 +205,7 @@ protected:
     // Restores the pin with the keyboard's answer, lets the placement run end and checks that every note is
     // where `expected` puts it on the displays of now, within 2 points, on the display it names.
     void restoreAndCheck(const Keyboard::Plan& plan, const Layout& expected) {
-        const QList<Display> now = displaysNow().value_or(QList<Display>{});
+        const QList<Display> now = services->displaysNow().value_or(QList<Display>{});
         {
             Keyboard keyboard(plan);
             controller->restorePin(pin, Display::key(twoMonitors));
@@ -276,8 +215,8 @@ protected:
             << "no placement run started: " << controller->message().toStdString();
         ASSERT_TRUE(spinUntil([&] { return !controller->acting(); }, 8000));
 
-        const QMap<QString, SavedWindow> windows = live();
-        for (const SavedWindow& window : notes(expected)) {
+        const QMap<QString, SavedWindow> windows = services->liveNotes();
+        for (const SavedWindow& window : notes(expected.windows)) {
             const std::optional<Rect> target = expected.destination(window, now);
             ASSERT_TRUE(target.has_value()) << window.title.toStdString();
             ASSERT_TRUE(windows.contains(window.title)) << window.title.toStdString();
@@ -294,16 +233,8 @@ protected:
 
     desk::Desk* desk = nullptr;
     QTemporaryDir dir;
-    FakeLogind logind;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<LogindSession> session;
-    std::unique_ptr<DBusWatcher> watcher;
-    std::unique_ptr<SettingsDefaults> defaults;
-    NoLoginItem loginItem;
-    SystemClock clock;
-    ThreadWorkerQueue worker;
-    std::unique_ptr<WindowAccess> mover;
+    desk::NoLoginItem loginItem;
+    std::unique_ptr<desk::DeskServices> services;
     std::unique_ptr<desk::Client> client;
     QList<Display> twoMonitors;
     RestoreNoticeDialog presenter;
@@ -317,17 +248,17 @@ TEST_F(NoticeDeskUi, OtherMonitorTakesTheDestinationsChosenWithTheKeys) {
     ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY2"), QStringLiteral("1920x1080"),
                            QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
     ASSERT_TRUE(follows());
-    const QList<Display> now = *displaysNow();
+    const QList<Display> now = *services->displaysNow();
     ASSERT_EQ(now.size(), 2);
-    const QString left = notes(saved).value(leftNote).display;
-    const QString right = notes(saved).value(rightNote).display;
+    const QString left = notes(saved.windows).value(leftNote).display;
+    const QString right = notes(saved.windows).value(rightNote).display;
     QString replacement;
     for (const Display& display : now)
         if (display.id != left)
             replacement = display.id;
     ASSERT_FALSE(replacement.isEmpty());
     ASSERT_NE(replacement.toStdString(), right.toStdString()) << "the new output must be another display";
-    shuffle({{leftNote, Rect{300, 300, 400, 300}}, {rightNote, Rect{1800, 500, 500, 350}}});
+    services->moveWindows({{leftNote, Rect{300, 300, 400, 300}}, {rightNote, Rect{1800, 500, 500, 350}}});
 
     // The form preselects the left monitor for itself and the new one for the one it replaced; the keys
     // swap them. Return first, which must choose nothing.
@@ -358,12 +289,12 @@ TEST_F(NoticeDeskUi, OtherMonitorTakesTheDestinationsChosenWithTheKeys) {
 TEST_F(NoticeDeskUi, NewModeIsAdaptedToWithTheKeys) {
     ASSERT_TRUE(desk->xrandr({"--output", "DUMMY1", "--mode", "desk1280x1024"}));
     ASSERT_TRUE(spinUntil([&] {
-        const auto now = displaysNow();
+        const auto now = services->displaysNow();
         return now && now->size() == 2 && Display::key(*now) == Display::key(twoMonitors) &&
                *now != twoMonitors;
     }));
     ASSERT_TRUE(follows());
-    shuffle({{leftNote, Rect{500, 200, 400, 300}}, {rightNote, Rect{100, 400, 500, 350}}});
+    services->moveWindows({{leftNote, Rect{500, 200, 400, 300}}, {rightNote, Rect{100, 400, 500, 350}}});
 
     restoreAndCheck(
         [](RestoreNoticeWindow& dialog, QWidget& focus) -> std::optional<QStringList> {

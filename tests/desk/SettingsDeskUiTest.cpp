@@ -1,19 +1,11 @@
 #include "Desk.h"
-#include "FakeLogind.h"
+#include "DeskServices.h"
 
 #include "controller/Controller.h"
-#include "desktop/Desktop.h"
-#include "desktop/WindowAccess.h"
 #include "menu/SettingsWindowHost.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "placement/ApplyLayout.h"
-#include "platform/dbus/DBusWatcher.h"
-#include "platform/dbus/LogindSession.h"
-#include "platform/SettingsDefaults.h"
-#include "platform/SystemClock.h"
-#include "platform/ThreadWorkerQueue.h"
-#include "platform/x11/X11Platform.h"
 #include "platform/xdg/AutostartLoginItem.h"
 #include "settings/LayoutEditor.h"
 #include "settings/LayoutManager.h"
@@ -50,6 +42,8 @@ namespace {
 
 const QString leftNote = QStringLiteral("Left note");
 const QString rightNote = QStringLiteral("Right note");
+
+using desk::notes;
 
 // Sets environment variables for the life of the object, then puts back what was there.
 class ScopedEnvironment {
@@ -105,7 +99,6 @@ protected:
         desk = desk::Desk::current();
         ASSERT_NE(desk, nullptr);
         ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(logind.isRegistered());
         ASSERT_TRUE(home.isValid());
 
         // the program's files go where they would for a user whose home is this folder
@@ -114,15 +107,12 @@ protected:
         environment.set("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")));
         ASSERT_NO_FATAL_FAILURE(writeApplications());
 
-        platform = std::make_unique<X11Platform>(notifications);
-        ASSERT_TRUE(platform->isConnected());
-        session = std::make_unique<LogindSession>();
-        watcher = std::make_unique<DBusWatcher>(notifications);
-        defaults = std::make_unique<SettingsDefaults>(
+        services = std::make_unique<desk::DeskServices>(
             home.filePath(QStringLiteral(".config/Quillamore/Quillamore.conf")));
-        defaults->setValue(QStringLiteral("automatic"), false);
-        mover = std::make_unique<WindowAccess>(platform->accessibility(), platform->workspace(), clock);
-        twoMonitors = displaysNow().value_or(QList<Display>{});
+        ASSERT_TRUE(services->logind.isRegistered());
+        ASSERT_TRUE(services->platform.isConnected());
+        services->defaults.setValue(QStringLiteral("automatic"), false);
+        twoMonitors = services->displaysNow().value_or(QList<Display>{});
         ASSERT_EQ(twoMonitors.size(), 2);
     }
 
@@ -154,20 +144,10 @@ protected:
 
     // The program's controller over the desk, with the store in the test's home.
     void startController() {
-        Services services;
-        services.screens = &platform->screens();
-        services.session = session.get();
-        services.accessibility = &platform->accessibility();
-        services.workspace = &platform->workspace();
-        services.notifications = &notifications;
-        services.loginItem = &loginItem;
-        services.defaults = defaults.get();
-        services.clock = &clock;
-        services.worker = &worker;
         const ProfileStore store = ProfileStore::standard();
         ASSERT_TRUE(store.file().startsWith(home.path())) << store.file().toStdString();
         profilesFile = store.file();
-        controller = std::make_unique<Controller>(services, store);
+        controller = std::make_unique<Controller>(services->forController(loginItem), store);
         controller->setNoticePresenter(&presenter);
         controller->start();
         ASSERT_FALSE(controller->automatic());
@@ -177,9 +157,7 @@ protected:
 
     // Two notes, one on each monitor.
     void startNotes() {
-        client = desk->startClient({"--class", "notes,Notes", "--title", leftNote, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", rightNote, "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
+        client = desk::startNotes(*desk);
         ASSERT_NE(client, nullptr);
     }
 
@@ -247,50 +225,12 @@ protected:
         return std::nullopt;
     }
 
-    std::optional<QList<Display>> displaysNow() { return Desktop::displays(platform->screens()); }
-
-    WindowAccess::Scan scan() { return mover->scan(displaysNow().value_or(QList<Display>{}), {}); }
-
-    static QMap<QString, SavedWindow> notes(const QList<SavedWindow>& windows) {
-        QMap<QString, SavedWindow> found;
-        for (const SavedWindow& window : windows)
-            if (window.app == QStringLiteral("Notes"))
-                found.insert(window.title, window);
-        return found;
-    }
-    QMap<QString, SavedWindow> live() { return notes(scan().windows); }
-
-    // Moves windows, by title, as another program would, and waits until the window manager did.
-    void moveWindows(const QMap<QString, Rect>& targets) {
-        const WindowAccess::Scan now = scan();
-        for (const SavedWindow& window : now.windows)
-            if (targets.contains(window.title))
-                mover->move(now.handles, window.id, targets.value(window.title));
-        ASSERT_TRUE(spinUntil([&] {
-            QMap<QString, Rect> frames;
-            for (const SavedWindow& window : scan().windows)
-                frames.insert(window.title, window.frame);
-            for (auto it = targets.cbegin(); it != targets.cend(); ++it)
-                if (!frames.contains(it.key()) || !close(frames.value(it.key()), it.value()))
-                    return false;
-            return true;
-        })) << "the window manager did not move the windows";
-    }
-
     desk::Desk* desk = nullptr;
     QTemporaryDir home;
     ScopedEnvironment environment;
-    FakeLogind logind;
-    Notifications notifications;
-    std::unique_ptr<X11Platform> platform;
-    std::unique_ptr<LogindSession> session;
-    std::unique_ptr<DBusWatcher> watcher;
-    std::unique_ptr<SettingsDefaults> defaults;
     // the one the program uses, writing where the desktop looks for autostart entries
     AutostartLoginItem loginItem;
-    SystemClock clock;
-    ThreadWorkerQueue worker;
-    std::unique_ptr<WindowAccess> mover;
+    std::unique_ptr<desk::DeskServices> services;
     std::unique_ptr<desk::Client> client;
     QList<Display> twoMonitors;
     RestoreNoticeDialog presenter;
@@ -315,7 +255,7 @@ TEST_F(SettingsDeskUi, TheFirstLayoutIsSavedAndTheSetupNamed) {
     ASSERT_TRUE(saved.has_value()) << "nothing in " << profilesFile.toStdString();
     const QMap<QString, SavedWindow> windows = notes(saved->layout.windows);
     ASSERT_EQ(windows.size(), 2);
-    const QMap<QString, SavedWindow> now = live();
+    const QMap<QString, SavedWindow> now = services->liveNotes();
     for (const QString& title : {leftNote, rightNote})
         EXPECT_TRUE(close(windows.value(title).frame, now.value(title).frame)) << title.toStdString();
     EXPECT_NE(windows.value(leftNote).display, windows.value(rightNote).display);
@@ -362,7 +302,7 @@ TEST_F(SettingsDeskUi, ANewLayoutOfTheCurrentWindowsIsRestoredAfterTheyMoved) {
     EXPECT_EQ(positions->currentText().toStdString(), "Current windows");
     ASSERT_NO_FATAL_FAILURE(
         type(editor->findChild<QLineEdit*>(QStringLiteral("layoutName")), QStringLiteral("Both notes")));
-    const QMap<QString, SavedWindow> before = live();
+    const QMap<QString, SavedWindow> before = services->liveNotes();
     ASSERT_EQ(before.size(), 2);
     ASSERT_NO_FATAL_FAILURE(click(editor->findChild<QAbstractButton*>(QStringLiteral("submit"))));
     // the sheet closes once the capture stored the pin
@@ -385,12 +325,12 @@ TEST_F(SettingsDeskUi, ANewLayoutOfTheCurrentWindowsIsRestoredAfterTheyMoved) {
     EXPECT_EQ(shownManager->activePin(), std::optional<QUuid>(pin.id));
 
     // both somewhere else, the left one across to the other monitor
-    ASSERT_NO_FATAL_FAILURE(
-        moveWindows({{leftNote, Rect{1600, 400, 400, 300}}, {rightNote, Rect{300, 250, 500, 350}}}));
+    ASSERT_NO_FATAL_FAILURE(services->moveWindows(
+        {{leftNote, Rect{1600, 400, 400, 300}}, {rightNote, Rect{300, 250, 500, 350}}}));
     ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("restore"))));
     ASSERT_TRUE(controller->acting()) << "no placement run started: " << controller->message().toStdString();
     ASSERT_TRUE(spinUntil([&] { return !controller->acting(); }, 8000));
-    const QMap<QString, SavedWindow> after = live();
+    const QMap<QString, SavedWindow> after = services->liveNotes();
     for (const QString& title : {leftNote, rightNote}) {
         const Rect placed = after.value(title).frame;
         const Rect target = pinned.value(title).frame;
@@ -529,16 +469,16 @@ TEST_P(SettingsPictures, OfEachPaneAndTheEditor) {
         ASSERT_TRUE(spinUntil([&] { return stored && !controller->acting(); }))
             << controller->message().toStdString();
         ASSERT_NO_FATAL_FAILURE(
-            moveWindows({{QStringLiteral("~/src/quillamore"), Rect{1700, 500, 620, 400}}}));
+            services->moveWindows({{QStringLiteral("~/src/quillamore"), Rect{1700, 500, 620, 400}}}));
     }
 
     // as the program runs by default
     controller->setAutomatic(true);
     // the plain windows of desk_client out of the way, to the right monitor
-    ASSERT_NO_FATAL_FAILURE(
-        moveWindows({{QStringLiteral("notes.md"), Rect{1500, 40, 640, 480}},
-                     {QStringLiteral("~/src/quillamore"), Rect{1560, 560, 620, 400}},
-                     {QStringLiteral("Release notes — Mozilla Firefox"), Rect{2100, 120, 1200, 800}}}));
+    ASSERT_NO_FATAL_FAILURE(services->moveWindows(
+        {{QStringLiteral("notes.md"), Rect{1500, 40, 640, 480}},
+         {QStringLiteral("~/src/quillamore"), Rect{1560, 560, 620, 400}},
+         {QStringLiteral("Release notes — Mozilla Firefox"), Rect{2100, 120, 1200, 800}}}));
 
     ASSERT_NO_FATAL_FAILURE(openSettings());
     ASSERT_NO_FATAL_FAILURE(picture(QStringLiteral("setups"), {settingsWindow}));
