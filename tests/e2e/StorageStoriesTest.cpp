@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -70,6 +71,18 @@ bool isTemporaryOf(const QString& name, const QString& fileName) {
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return false;
     return true;
+}
+
+// The program removes only copies whose random letters mix both cases: one named with a word in one
+// case may be the user's own, so the rare leftover that came out in one case stays.
+bool removedAtStart(const QString& name) {
+    const QStringView letters = QStringView(name).last(6);
+    return std::any_of(letters.begin(), letters.end(), [](QChar c) { return c.isLower(); }) &&
+           std::any_of(letters.begin(), letters.end(), [](QChar c) { return c.isUpper(); });
+}
+
+qsizetype removable(const QStringList& copies) {
+    return std::count_if(copies.begin(), copies.end(), removedAtStart);
 }
 
 int occurrences(const std::string& text, const std::string& what) {
@@ -336,6 +349,13 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         ASSERT_GT(copy.write("{\"A|B\":{\"name\":\"\",\"lay"), 0);
     }
+    // and the user's own copy, which stays
+    const QString backup = folder() + QStringLiteral("/profiles.json.backup");
+    {
+        QFile copy(backup);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_GT(copy.write("{}"), 0);
+    }
 
     // the first round ends the program as the session does; each of the others kills it
     constexpr int rounds = 51;
@@ -362,7 +382,9 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
             << program.stderrText();
         EXPECT_EQ(status, QStringLiteral("Paused"));
         QStringList others;
-        EXPECT_TRUE(temporaries(&others).isEmpty()) << "the copies of an earlier kill are still there";
+        const QStringList earlier = temporaries(&others);
+        EXPECT_EQ(removable(earlier), 0)
+            << "the copies of an earlier kill are still there: " << earlier.join(' ').toStdString();
         EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
 
         ASSERT_TRUE(hands.move(notes, left, leftAt(round)));
@@ -420,9 +442,9 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
         // a kill interrupts one save at most, so one copy at most is left beside the file
         others.clear();
         const QStringList copies = temporaries(&others);
-        EXPECT_LE(copies.size(), 1) << copies.join(' ').toStdString();
+        EXPECT_LE(removable(copies), 1) << copies.join(' ').toStdString();
         EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
-        leftovers += int(copies.size());
+        leftovers += int(copies.size()) - int(copies.contains(QStringLiteral("profiles.json.backup")));
     }
 
     // the last kill's copy, if any, goes with the next start
@@ -430,7 +452,9 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.runsUntil([] { return busStatus() == QStringLiteral("Paused"); }, 20000));
     QStringList others;
-    EXPECT_TRUE(temporaries(&others).isEmpty());
+    const QStringList remaining = temporaries(&others);
+    EXPECT_EQ(removable(remaining), 0) << remaining.join(' ').toStdString();
+    EXPECT_EQ(stateOf(backup).bytes, QByteArray("{}")) << "the user's own copy went";
     EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
     ASSERT_TRUE(program.endsWithTerm());
 
