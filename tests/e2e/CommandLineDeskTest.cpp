@@ -28,22 +28,8 @@ using e2e::within2;
 
 const QString notes = QStringLiteral("Notes");
 
-class CommandLineDesk : public testing::Test {
+class CommandLineDesk : public e2e::Story {
 protected:
-    void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(hands.isConnected());
-    }
-
-    void TearDown() override {
-        program.kill();
-        client.reset();
-    }
-
     // Starts the program and waits until it answers on the bus and watches the desk.
     void startProgram() {
         ASSERT_TRUE(home.markOpenedBefore());
@@ -51,33 +37,18 @@ protected:
         ASSERT_TRUE(program.monitors());
         // Without a tray the program opens its settings window instead; it takes the focus when it comes,
         // so the tests' own windows open after it.
-        ASSERT_TRUE(program.runsUntil([] {
-            return e2e::shownWindow(QStringLiteral("Quillamore Settings")).has_value();
-        })) << "the settings window never came; stderr:\n"
+        ASSERT_TRUE(program.runsUntil([] { return e2e::settingsWindow().has_value(); }))
+            << "the settings window never came; stderr:\n"
             << program.stderrText();
     }
 
     Result command(const QStringList& arguments) const { return program.command(arguments); }
 
-    std::optional<SavedWindow> live(const QString& title) { return hands.live(notes, title); }
+    std::optional<SavedWindow> live(const QString& title) { return hands->live(notes, title); }
 
     void moveWindow(const QString& title, const Rect& target) {
-        ASSERT_TRUE(hands.move(notes, title, target));
+        ASSERT_TRUE(hands->move(notes, title, target));
     }
-
-    // Two windows, one on each monitor; the one opened last (the right one) has the focus.
-    void openWindows() {
-        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", right, "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
-        ASSERT_NE(client, nullptr);
-    }
-
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
-    e2e::Hands hands;
-    std::unique_ptr<desk::Client> client;
-    e2e::Program program{home};
 };
 
 TEST_F(CommandLineDesk, WithoutTheProgramEveryCommandSaysItIsNotRunning) {
@@ -93,7 +64,7 @@ TEST_F(CommandLineDesk, WithoutTheProgramEveryCommandSaysItIsNotRunning) {
 }
 
 TEST_F(CommandLineDesk, APinnedLayoutComesBackByNameInAnyCase) {
-    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(openNotes());
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const Rect leftPinned = live(left).value_or(SavedWindow{}).frame;
     const Rect rightPinned = live(right).value_or(SavedWindow{}).frame;
@@ -151,7 +122,7 @@ TEST_F(CommandLineDesk, MoveWindowTakesTheFocusedWindowToThatDisplay) {
 }
 
 TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {
-    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(openNotes());
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_EQ(command({QStringLiteral("save")}).code, 0);
     ASSERT_EQ(command({QStringLiteral("pin"), QStringLiteral("Two notes")}).code, 0);
@@ -172,7 +143,7 @@ TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {
     ASSERT_TRUE(document.isArray()) << error.errorString().toStdString() << list;
     ASSERT_EQ(document.array().size(), 1) << list;
     const QJsonObject setup = document.array().first().toObject();
-    EXPECT_EQ(setup.value(QStringLiteral("key")).toString(), hands.setup());
+    EXPECT_EQ(setup.value(QStringLiteral("key")).toString(), hands->setup());
     EXPECT_EQ(setup.value(QStringLiteral("label")).toString(), QStringLiteral("2-display setup"));
     EXPECT_TRUE(setup.value(QStringLiteral("current")).toBool());
     EXPECT_GE(setup.value(QStringLiteral("windows")).toInt(), 2);
@@ -197,7 +168,7 @@ TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {
 TEST_F(CommandLineDesk, WhileTheSessionIsInactiveWindowCommandsAreRefused) {
     FakeLogind logind;
     ASSERT_TRUE(logind.isRegistered());
-    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(openNotes());
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_EQ(command({QStringLiteral("pin"), QStringLiteral("Work")}).code, 0);
 

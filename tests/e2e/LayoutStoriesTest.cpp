@@ -16,6 +16,8 @@ namespace quillamore {
 
 namespace {
 
+using e2e::menu;
+using e2e::settingsWindow;
 using e2e::ShownWindow;
 
 const QString notes = QStringLiteral("Notes");
@@ -41,14 +43,6 @@ std::optional<ShownWindow> notice() {
     return std::nullopt;
 }
 
-std::optional<ShownWindow> menu() {
-    return e2e::shownWindow(QStringLiteral("Quillamore menu"));
-}
-
-std::optional<ShownWindow> settingsWindow() {
-    return e2e::shownWindow(QStringLiteral("Quillamore Settings"));
-}
-
 // The window is on screen and has the keyboard, so keys pressed now go to it.
 bool hasKeyboard(const std::optional<ShownWindow>& window) {
     return window && e2e::activeWindow() == window->id;
@@ -63,25 +57,18 @@ std::string describe(const QRect& r) {
     return e2e::describe(Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())});
 }
 
-class LayoutStories : public testing::Test {
+class LayoutStories : public e2e::Story {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
+        ASSERT_NO_FATAL_FAILURE(Story::SetUp());
         ASSERT_TRUE(desk->startPanel({false, true})) << desk->error().toStdString();
-        ASSERT_TRUE(hands.isConnected());
         ASSERT_TRUE(home.markOpenedBefore());
     }
 
     void TearDown() override {
-        program.kill();
-        client.reset();
+        Story::TearDown();
         // the tests after these find the standard desk
-        if (desk->isRunning()) {
-            EXPECT_TRUE(desk->resetMonitors());
+        if (desk && desk->isRunning()) {
             EXPECT_TRUE(desk->startPanel({})) << desk->error().toStdString();
         }
     }
@@ -123,12 +110,6 @@ protected:
                 return value.toObject();
         return std::nullopt;
     }
-
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
-    e2e::Program program{home};
-    e2e::Hands hands;
-    std::unique_ptr<desk::Client> client;
 };
 
 // ---- open at login
@@ -177,12 +158,9 @@ TEST_F(LayoutStories, OpenAtLoginWritesTheAutostartEntryAndTurningItOffRemovesIt
 // ---- a pinned layout on other monitors
 
 TEST_F(LayoutStories, APinnedLayoutGoesOntoTheDisplaysChosenInTheRestoreNotice) {
-    client =
-        desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry", "400x300+100+120",
-                           "--open", "1", "--title", right, "--geometry", "500x350+1700+200", "--open", "1"});
-    ASSERT_NE(client, nullptr);
-    const QString twoMonitors = hands.setup();
-    const std::optional<Rect> leftPinned = hands.frame(notes, left);
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    const QString twoMonitors = hands->setup();
+    const std::optional<Rect> leftPinned = hands->frame(notes, left);
     ASSERT_TRUE(leftPinned);
     ASSERT_NO_FATAL_FAILURE(startProgram());
     // the setup's first layout is saved: the menu offers to restore it
@@ -216,16 +194,16 @@ TEST_F(LayoutStories, APinnedLayoutGoesOntoTheDisplaysChosenInTheRestoreNotice) 
     ASSERT_TRUE(desk->unplug(QStringLiteral("DUMMY1")));
     ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY2"), QStringLiteral("1280x1024"),
                            QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
-    const QString spare = hands.setup();
+    const QString spare = hands->setup();
     ASSERT_NE(spare, twoMonitors);
     // settled: its first sample made the new setup known
     ASSERT_TRUE(program.runsUntil([&] { return setup(spare).has_value(); }, 20000)) << program.stderrText();
     const Rect leftNow{700, 300, 400, 300};
     const Rect rightNow{1600, 100, 500, 350};
-    ASSERT_TRUE(hands.move(notes, left, leftNow));
-    ASSERT_TRUE(hands.move(notes, right, rightNow));
-    const std::optional<Rect> leftMoved = hands.frame(notes, left);
-    const std::optional<Rect> rightMoved = hands.frame(notes, right);
+    ASSERT_TRUE(hands->move(notes, left, leftNow));
+    ASSERT_TRUE(hands->move(notes, right, rightNow));
+    const std::optional<Rect> leftMoved = hands->frame(notes, left);
+    const std::optional<Rect> rightMoved = hands->frame(notes, right);
     ASSERT_TRUE(leftMoved && rightMoved);
 
     // the pin lives with the setup it was made on: the settings window's Layouts pane, that setup picked
@@ -251,10 +229,10 @@ TEST_F(LayoutStories, APinnedLayoutGoesOntoTheDisplaysChosenInTheRestoreNotice) 
     ASSERT_TRUE(program.runsUntil([] { return !notice().has_value(); })) << "Escape left the notice open";
     ASSERT_TRUE(program.runsUntil([] { return hasKeyboard(settingsWindow()); }));
     ASSERT_TRUE(program.runsFor(2000)) << program.stderrText();
-    EXPECT_TRUE(e2e::within2(hands.frame(notes, left).value_or(Rect{}), *leftMoved))
-        << "after Cancel the left note is at " << e2e::describe(hands.frame(notes, left));
-    EXPECT_TRUE(e2e::within2(hands.frame(notes, right).value_or(Rect{}), *rightMoved))
-        << "after Cancel the right note is at " << e2e::describe(hands.frame(notes, right));
+    EXPECT_TRUE(e2e::within2(hands->frame(notes, left).value_or(Rect{}), *leftMoved))
+        << "after Cancel the left note is at " << e2e::describe(hands->frame(notes, left));
+    EXPECT_TRUE(e2e::within2(hands->frame(notes, right).value_or(Rect{}), *rightMoved))
+        << "after Cancel the right note is at " << e2e::describe(hands->frame(notes, right));
 
     // again from Restore, which kept the keyboard; Return on "Restore Anyway" answers nothing, Space does
     ASSERT_TRUE(e2e::press(QStringLiteral("space")));
@@ -269,12 +247,12 @@ TEST_F(LayoutStories, APinnedLayoutGoesOntoTheDisplaysChosenInTheRestoreNotice) 
     ASSERT_TRUE(e2e::press(QStringLiteral("space")));
     EXPECT_TRUE(program.runsUntil(
         [&] {
-            return inside(hands.frame(notes, right), dummy0) &&
-                   e2e::within2(hands.frame(notes, left).value_or(Rect{}), *leftPinned);
+            return inside(hands->frame(notes, right), dummy0) &&
+                   e2e::within2(hands->frame(notes, left).value_or(Rect{}), *leftPinned);
         },
         15000))
-        << "the right note is at " << e2e::describe(hands.frame(notes, right)) << ", not on DUMMY0 "
-        << describe(dummy0) << "; the left note is at " << e2e::describe(hands.frame(notes, left))
+        << "the right note is at " << e2e::describe(hands->frame(notes, right)) << ", not on DUMMY0 "
+        << describe(dummy0) << "; the left note is at " << e2e::describe(hands->frame(notes, left))
         << ", pinned at " << e2e::describe(leftPinned) << "; stderr:\n"
         << program.stderrText();
     EXPECT_FALSE(notice().has_value());

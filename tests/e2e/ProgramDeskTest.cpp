@@ -24,28 +24,12 @@ const QString left = QStringLiteral("Left note");
 // Somewhere else on the left monitor, so the samples stay spread over both monitors.
 const Rect moved{600, 400, 420, 320};
 
-class ProgramDesk : public testing::Test {
+class ProgramDesk : public e2e::Story {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
-        hands = std::make_unique<e2e::Hands>();
-        ASSERT_TRUE(hands->isConnected());
+        ASSERT_NO_FATAL_FAILURE(Story::SetUp());
         setup = hands->setup();
         ASSERT_FALSE(setup.isEmpty());
-    }
-
-    void TearDown() override {
-        program.kill();
-        client.reset();
-        hands.reset();
-        // a test that took the server down leaves a fresh desk to the tests after it
-        if (!desk->isRunning()) {
-            ASSERT_TRUE(desk->start()) << desk->error().toStdString();
-        }
     }
 
     void start(const QProcessEnvironment& environment) {
@@ -72,10 +56,7 @@ protected:
     // Two windows, one on each monitor; the program started with them, past the restore after its launch
     // wait, and the setup's first layout saved.
     void startWithWindows() {
-        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", "Right note", "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
-        ASSERT_NE(client, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openNotes());
         ASSERT_FALSE(close(live(left).value_or(SavedWindow{}).frame, moved));
         ASSERT_NO_FATAL_FAILURE(start(home.environment()));
         ASSERT_TRUE(program.runsUntil([&] { return saved(left).has_value(); }, 15000))
@@ -108,13 +89,8 @@ protected:
     // its next one-second tick, and the placement run takes a moment too.
     static constexpr int restoreWaitMs = 7000;
 
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
-    std::unique_ptr<e2e::Hands> hands;
     QString setup;
-    std::unique_ptr<desk::Client> client;
     SavedWindow firstSaved;
-    e2e::Program program{home};
     QElapsedTimer running;
 };
 

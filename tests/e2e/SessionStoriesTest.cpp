@@ -48,44 +48,25 @@ bool inside(const Rect& frame, const Rect& area) {
            frame.maxY() <= area.maxY();
 }
 
-class SessionStory : public testing::Test {
+class SessionStory : public Story {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
+        ASSERT_NO_FATAL_FAILURE(Story::SetUp());
         ASSERT_TRUE(home.markOpenedBefore());
         // the session's logind is there before the program asks for it
         ASSERT_TRUE(logind.isRegistered());
-        ASSERT_TRUE(hands.isConnected());
-    }
-
-    void TearDown() override {
-        program.kill();
-        client.reset();
-        // the next test starts from both monitors
-        desk->resetMonitors();
-    }
-
-    void openNotes() {
-        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", right, "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
-        ASSERT_NE(client, nullptr);
     }
 
     void arrange(const Arrangement& arrangement) {
         for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
-            ASSERT_TRUE(hands.move(notes, it.key(), it.value()));
+            ASSERT_TRUE(hands->move(notes, it.key(), it.value()));
     }
 
     // Where the windows are now.
     Arrangement now() {
         Arrangement frames;
         for (const QString& title : {left, right})
-            if (const auto frame = hands.frame(notes, title))
+            if (const auto frame = hands->frame(notes, title))
                 frames.insert(title, *frame);
         return frames;
     }
@@ -148,7 +129,7 @@ protected:
     // sample of them is on disk.
     void startWithWindowsAt(const Arrangement& arrangement) {
         ASSERT_NO_FATAL_FAILURE(arrange(arrangement));
-        const QString setup = hands.setup();
+        const QString setup = hands->setup();
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.monitors());
         ASSERT_TRUE(program.runsUntil([&] { return holds(setup, arrangement); }, 15000))
@@ -159,19 +140,19 @@ protected:
     // The right monitor goes. Openbox only pulls its window back to the edge of the left monitor; the
     // test finishes the move onto it, as window managers that gather windows do.
     void unplugRight() {
-        const std::optional<Rect> before = hands.frame(notes, right);
+        const std::optional<Rect> before = hands->frame(notes, right);
         ASSERT_TRUE(before.has_value());
         ASSERT_TRUE(desk->unplug(QStringLiteral("DUMMY1")));
         std::optional<Rect> frame;
         ASSERT_TRUE(desk::Desk::waitUntil([&] {
-            frame = hands.frame(notes, right);
+            frame = hands->frame(notes, right);
             return frame && !within2(*frame, *before);
         })) << "the window manager left the right note at "
             << e2e::describe(frame);
         if (!inside(*frame, leftMonitor)) {
             ASSERT_TRUE(
-                hands.move(notes, right,
-                           Rect{leftMonitor.maxX() - frame->width, frame->y, frame->width, frame->height}));
+                hands->move(notes, right,
+                            Rect{leftMonitor.maxX() - frame->width, frame->y, frame->width, frame->height}));
         }
     }
 
@@ -189,12 +170,7 @@ protected:
                << program.stderrText();
     }
 
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
     FakeLogind logind;
-    Hands hands;
-    Program program{home};
-    std::unique_ptr<desk::Client> client;
 };
 
 // ---- interruptions the program sees through, one table
@@ -275,7 +251,7 @@ TEST_F(SessionStory, AfterARestartTheWindowsComeBack) {
 TEST_F(SessionStory, WhenTheSecondMonitorStaysAwayTheOneMonitorLayoutReturns) {
     ASSERT_NO_FATAL_FAILURE(openNotes());
     ASSERT_NO_FATAL_FAILURE(unplugRight());
-    const QString oneMonitor = hands.setup();
+    const QString oneMonitor = hands->setup();
     ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(alone));
 
     const QString seenAlone = seenSetup();
@@ -288,13 +264,13 @@ TEST_F(SessionStory, WhenTheSecondMonitorStaysAwayTheOneMonitorLayoutReturns) {
     QElapsedTimer sinceUnplug;
     sinceUnplug.start();
     ASSERT_NO_FATAL_FAILURE(unplugRight());
-    ASSERT_EQ(hands.setup(), oneMonitor);
+    ASSERT_EQ(hands->setup(), oneMonitor);
     ASSERT_TRUE(holds(oneMonitor, alone)) << "profiles.json has " << describe(saved(oneMonitor));
 
     // the program waits for the monitor to come back before it gives up on it
     ASSERT_TRUE(program.runsFor(15000 - sinceUnplug.elapsed())) << program.stderrText();
-    EXPECT_TRUE(within2(hands.frame(notes, left).value_or(Rect{}), atHome.value(left)))
-        << "the left note moved early, to " << e2e::describe(hands.frame(notes, left));
+    EXPECT_TRUE(within2(hands->frame(notes, left).value_or(Rect{}), atHome.value(left)))
+        << "the left note moved early, to " << e2e::describe(hands->frame(notes, left));
     EXPECT_FALSE(at(alone));
 
     EXPECT_TRUE(comeBackTo(alone, int(40000 - sinceUnplug.elapsed())));

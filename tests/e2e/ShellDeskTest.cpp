@@ -27,19 +27,13 @@ namespace quillamore {
 namespace {
 
 using e2e::clickAt;
+using e2e::menu;
 using e2e::press;
+using e2e::settingsWindow;
 using e2e::ShownWindow;
 using e2e::shownWindow;
 using e2e::shownWindows;
 using e2e::xdotool;
-
-std::optional<ShownWindow> menu() {
-    return shownWindow(QStringLiteral("Quillamore menu"));
-}
-
-std::optional<ShownWindow> settingsWindow() {
-    return shownWindow(QStringLiteral("Quillamore Settings"));
-}
 
 // The identification cards on screen, left to right: the program's windows of a card's size.
 std::vector<QRect> cards() {
@@ -80,21 +74,12 @@ void PrintTo(const PanelCase& panel, std::ostream* out) {
     *out << panel.name;
 }
 
-class ShellDesk : public testing::Test {
+class ShellDesk : public e2e::Story {
 protected:
-    void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
-    }
-
     void TearDown() override {
-        program.kill();
-        client.reset();
+        Story::TearDown();
         // the tests after these find the standard desk
-        if (desk->isRunning()) {
+        if (desk && desk->isRunning()) {
             EXPECT_TRUE(desk->startPanel({})) << desk->error().toStdString();
         }
     }
@@ -157,11 +142,7 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
     QRect visibleArea;
-    std::unique_ptr<desk::Client> client;
-    e2e::Program program{home};
 };
 
 class ShellPanels : public ShellDesk, public testing::WithParamInterface<PanelCase> {};

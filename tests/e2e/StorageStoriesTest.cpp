@@ -92,33 +92,10 @@ int occurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
-class StorageStory : public testing::Test {
+class StorageStory : public e2e::Story {
 protected:
-    void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->isRunning());
-        ASSERT_TRUE(desk->resetMonitors());
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(hands.isConnected());
-    }
-
-    void TearDown() override {
-        program.kill();
-        client.reset();
-        ASSERT_TRUE(desk->resetMonitors());
-    }
-
     QString folder() const { return home.filePath(QStringLiteral(".local/share/Quillamore")); }
     QString file() const { return folder() + QStringLiteral("/profiles.json"); }
-
-    // Two windows, one on each monitor.
-    void openWindows() {
-        client = desk->startClient({"--class", "notes,Notes", "--title", left, "--geometry",
-                                    "400x300+100+120", "--open", "1", "--title", right, "--geometry",
-                                    "500x350+1700+200", "--open", "1"});
-        ASSERT_NE(client, nullptr);
-    }
 
     // What `quillamore status` says the status is.
     QString status() const {
@@ -128,12 +105,6 @@ protected:
                 return line.mid(8);
         return QStringLiteral("(no answer: %1)").arg(result.out + result.err);
     }
-
-    desk::Desk* desk = nullptr;
-    desk::ProgramHome home;
-    Hands hands;
-    Program program{home};
-    std::unique_ptr<desk::Client> client;
 };
 
 // ---- a damaged file
@@ -214,8 +185,8 @@ protected:
 };
 
 TEST_P(DamagedFile, StaysAsItWasWhileTheProgramRunsAndEnds) {
-    ASSERT_NO_FATAL_FAILURE(openWindows());
-    const QByteArray valid = validFile(hands);
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    const QByteArray valid = validFile(*hands);
     ASSERT_FALSE(std::holds_alternative<ProfileStore::Failure>(ProfileStore::decode(valid)));
     const QByteArray damaged = GetParam().bytes(valid);
     ASSERT_TRUE(std::holds_alternative<ProfileStore::Failure>(ProfileStore::decode(damaged)))
@@ -240,7 +211,7 @@ TEST_P(DamagedFile, StaysAsItWasWhileTheProgramRunsAndEnds) {
     ASSERT_TRUE(logged("displays settled", 1));
     expectUntouched("the launch wait");
 
-    ASSERT_TRUE(hands.move(notes, left, Rect{600, 400, 420, 320}));
+    ASSERT_TRUE(hands->move(notes, left, Rect{600, 400, 420, 320}));
     // a sample that began before the move may still end after it: the second one surely saw it
     const int samples = occurrences(program.stderrText(), "sample on ");
     ASSERT_TRUE(logged("sample on ", samples + 2));
@@ -332,7 +303,7 @@ Rect rightAt(int round) {
 TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp) {
     // a tray takes the program's icon, so no settings window opens at each start
     ASSERT_TRUE(desk->startPanel({false, true}));
-    ASSERT_NO_FATAL_FAILURE(openWindows());
+    ASSERT_NO_FATAL_FAILURE(openNotes());
     // paused: nothing but the test's saves writes the file, and no restore moves the windows meanwhile
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config/Quillamore"))));
     {
@@ -340,7 +311,7 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         ASSERT_GT(settings.write("[General]\nhasOpened=true\nautomatic=false\n"), 0);
     }
-    const QString setup = hands.setup();
+    const QString setup = hands->setup();
     // What a kill between linking the new copy and renaming it over the file leaves: the next start
     // removes it.
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -387,8 +358,8 @@ TEST_F(KilledWhileSaving, TheFileIsAlwaysOneThatWasWrittenWholeAndNoCopiesPileUp
             << "the copies of an earlier kill are still there: " << earlier.join(' ').toStdString();
         EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
 
-        ASSERT_TRUE(hands.move(notes, left, leftAt(round)));
-        ASSERT_TRUE(hands.move(notes, right, rightAt(round)));
+        ASSERT_TRUE(hands->move(notes, left, leftAt(round)));
+        ASSERT_TRUE(hands->move(notes, right, rightAt(round)));
 
         // The kill comes at a moment spread over the save: right after asking, during it, and after its
         // answer; the first round lets it finish, to learn how long a save takes, and so does every

@@ -117,6 +117,36 @@ Result Program::command(const QStringList& arguments) const {
     return result;
 }
 
+void Story::SetUp() {
+    desk = desk::Desk::current();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(desk->isRunning());
+    ASSERT_TRUE(desk->resetMonitors());
+    ASSERT_TRUE(home.isValid());
+    hands = std::make_unique<Hands>();
+    ASSERT_TRUE(hands->isConnected());
+}
+
+void Story::TearDown() {
+    program.kill();
+    client.reset();
+    hands.reset();
+    if (!desk)
+        return;
+    if (!desk->isRunning()) {
+        ASSERT_TRUE(desk->start()) << desk->error().toStdString();
+    } else {
+        EXPECT_TRUE(desk->resetMonitors());
+    }
+}
+
+void Story::openNotes() {
+    client = desk->startClient({"--class", "notes,Notes", "--title", "Left note", "--geometry",
+                                "400x300+100+120", "--open", "1", "--title", "Right note", "--geometry",
+                                "500x350+1700+200", "--open", "1"});
+    ASSERT_NE(client, nullptr);
+}
+
 Hands::Hands()
     : m_platform(std::make_unique<X11Platform>(m_notifications)) {
     m_mover = std::make_unique<WindowAccess>(m_platform->accessibility(), m_platform->workspace(), m_clock);
@@ -217,6 +247,14 @@ std::optional<ShownWindow> shownWindow(const QString& title) {
         if (window.title == title)
             return window;
     return std::nullopt;
+}
+
+std::optional<ShownWindow> menu() {
+    return shownWindow(QStringLiteral("Quillamore menu"));
+}
+
+std::optional<ShownWindow> settingsWindow() {
+    return shownWindow(QStringLiteral("Quillamore Settings"));
 }
 
 std::optional<quint32> activeWindow() {

@@ -110,6 +110,25 @@ private:
     std::unique_ptr<WindowAccess> m_mover;
 };
 
+// A story's stage: the desk back to its two standard monitors, a fresh home, the program that lives
+// there, and the test's own hands on the windows.
+class Story : public testing::Test {
+protected:
+    void SetUp() override;
+    // Ends the program and the test's windows; a desk whose server went down is started afresh, any
+    // other is left with its two standard monitors.
+    void TearDown() override;
+
+    // Two notes: "Left note" on the left monitor, "Right note" on the right one, which has the focus.
+    void openNotes();
+
+    desk::Desk* desk = nullptr;
+    desk::ProgramHome home;
+    std::unique_ptr<Hands> hands; // goes before a fresh desk comes
+    std::unique_ptr<desk::Client> client;
+    Program program{home};
+};
+
 // A window of the program's on screen, as the X server has it.
 struct ShownWindow {
     quint32 id = 0;
@@ -120,6 +139,9 @@ struct ShownWindow {
 // The program's windows (class "Quillamore") that are viewable now.
 std::vector<ShownWindow> shownWindows();
 std::optional<ShownWindow> shownWindow(const QString& title);
+// The program's menu and its settings window, when they are on screen.
+std::optional<ShownWindow> menu();
+std::optional<ShownWindow> settingsWindow();
 // The window that has the keyboard now (_NET_ACTIVE_WINDOW), as xdotool reads it.
 std::optional<quint32> activeWindow();
 
