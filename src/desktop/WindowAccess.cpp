@@ -146,7 +146,7 @@ WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Canc
             const QString identifier = stringOrEmpty(m_accessibility.copyAttribute(window, ax::identifier));
             const QString title = stringOrEmpty(m_accessibility.copyAttribute(window, ax::title));
 
-            result.windows.append(SavedWindow{id, app, identifier, title, owner->id, *windowFrame});
+            result.windows.append(SavedWindow{id, app, identifier, title, owner->id, *windowFrame, {}});
             result.handles.insert(id, window);
         }
         // a cut-short walk would forget the ids of the windows it did not reach

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Rect.h"
+#include "model/WindowState.h"
 
 #include <QString>
 #include <QUuid>
@@ -14,7 +15,8 @@ struct SavedWindow {
     QString identifier; // the window's role, empty when it has none
     QString title;      // empty when it has none
     QString display;    // id of the display that owned the window when it was saved
-    Rect frame;
+    Rect frame;         // a minimized window's is where it shows again
+    WindowState state;
 
     friend bool operator==(const SavedWindow&, const SavedWindow&) = default;
 };

@@ -30,6 +30,7 @@ struct WindowOutcome {
     Reason reason = Reason::noMatch;
     QString display; // where it was to go, when known
     std::optional<Rect> destination;
+    WindowState state; // the state it was to take
     std::optional<Rect> landed; // where it was read after the move
 
     bool placed() const { return reason == Reason::moved || reason == Reason::alreadyInPlace; }

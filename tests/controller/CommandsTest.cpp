@@ -24,7 +24,7 @@ QStringList words(std::initializer_list<const char*> list) {
 }
 
 SavedWindow window() {
-    return SavedWindow{QUuid::createUuid(), QStringLiteral("notes"), {}, QStringLiteral("Note"), {}, {}};
+    return SavedWindow{QUuid::createUuid(), QStringLiteral("notes"), {}, QStringLiteral("Note"), {}, {}, {}};
 }
 
 PinnedLayout pin(const QString& name, int windows) {

@@ -288,7 +288,7 @@ inline QMap<QString, Rect> framesByTitle(const Layout& layout) {
 
 inline SavedWindow savedWindow(const QString& app, const QString& title, const QString& display,
                                const Rect& frame) {
-    return SavedWindow{QUuid::createUuid(), app, QString(), title, display, frame};
+    return SavedWindow{QUuid::createUuid(), app, QString(), title, display, frame, {}};
 }
 
 } // namespace rig

@@ -16,7 +16,7 @@ Layout sample(double seconds, const QList<QString>& setup, const QList<QString>&
     for (const QString& id : setup)
         layout.displays.append(display(id));
     for (const QString& id : on)
-        layout.windows.append(SavedWindow{QUuid::createUuid(), "A", {}, {}, id, Rect{0, 0, 10, 10}});
+        layout.windows.append(SavedWindow{QUuid::createUuid(), "A", {}, {}, id, Rect{0, 0, 10, 10}, {}});
     return layout;
 }
 

@@ -515,9 +515,9 @@ TEST_F(WindowAccessTest, RestoreTellsAnUnreadApplicationFromAMissingWindow) {
     const Layout layout{clock.now(),
                         desk,
                         {SavedWindow{QUuid::createUuid(), QStringLiteral("notes"), QString(),
-                                     QStringLiteral("Report"), builtIn.id, home},
+                                     QStringLiteral("Report"), builtIn.id, home, {}},
                          SavedWindow{QUuid::createUuid(), QStringLiteral("term"), QString(),
-                                     QStringLiteral("Shell"), builtIn.id, home}}};
+                                     QStringLiteral("Shell"), builtIn.id, home, {}}}};
 
     const RestoreResult result = access.restore(layout, desk, scan(), false, {});
 

@@ -24,7 +24,7 @@ Display display(const QString& id, Rect frame, bool primary = false, const QStri
 
 SavedWindow window(const QString& display, Rect frame) {
     return SavedWindow{
-        QUuid::createUuidV5(QUuid(), display), QStringLiteral("org.example.App"), {}, {}, display, frame};
+        QUuid::createUuidV5(QUuid(), display), QStringLiteral("org.example.App"), {}, {}, display, frame, {}};
 }
 
 void expectRect(const QRectF& actual, const QRectF& expected) {

@@ -25,7 +25,7 @@ Display display(const QString& id, Rect frame, const QString& name = {}) {
 }
 
 SavedWindow window(const QString& app, const QString& display, Rect frame = {10, 10, 400, 300}) {
-    return SavedWindow{QUuid::createUuid(), app, {}, app, display, frame};
+    return SavedWindow{QUuid::createUuid(), app, {}, app, display, frame, {}};
 }
 
 const Display left = display(QStringLiteral("L"), {0, 0, 1920, 1080}, QStringLiteral("Laptop"));

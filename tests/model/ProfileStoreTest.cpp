@@ -34,7 +34,7 @@ SavedWindow window(const char* uuid, const QString& title, const QString& on, Re
                        QStringLiteral("main"),
                        title,
                        on,
-                       frame};
+                       frame, {}};
 }
 
 // Two setups: one display alone, and the same display with a second one left of and above it.
@@ -432,7 +432,7 @@ TEST(ProfileStoreFormat, ReadsAHandWrittenFile) {
                            QStringLiteral("browser"),
                            QStringLiteral("Quillamore / résumé — Firefox"),
                            leftId,
-                           {-12.5, 40, 1280.25, 900}}));
+                           {-12.5, 40, 1280.25, 900}, {}}));
     EXPECT_TRUE(desk.pins.isEmpty());
 
     // Member names are taken as setup keys as they stand, even when they do not match the displays.

@@ -13,7 +13,7 @@ QUuid uuid(int n) {
 
 SavedWindow win(int id, const QString& display, Rect frame, const QString& app = "A",
                 const QString& title = {}) {
-    return SavedWindow{uuid(id), app, {}, title, display, frame};
+    return SavedWindow{uuid(id), app, {}, title, display, frame, {}};
 }
 
 enum class Reaction {

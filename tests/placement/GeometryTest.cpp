@@ -16,7 +16,7 @@ Display display(const QString& id, Rect frame) {
 }
 
 SavedWindow window(const QString& display, Rect frame, const QString& app = "org.example.App", int id = 1) {
-    return SavedWindow{QUuid(uint(id), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), app, {}, "Title", display, frame};
+    return SavedWindow{QUuid(uint(id), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), app, {}, "Title", display, frame, {}};
 }
 
 void expectRect(const std::optional<Rect>& actual, const std::optional<Rect>& expected) {

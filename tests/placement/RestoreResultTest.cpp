@@ -19,7 +19,7 @@ QSet<QUuid> ids(int count) {
 }
 
 SavedWindow at(int id, double x) {
-    return SavedWindow{uuid(id), "A", {}, {}, "P", Rect{x, 0, 100, 100}};
+    return SavedWindow{uuid(id), "A", {}, {}, "P", Rect{x, 0, 100, 100}, {}};
 }
 
 TEST(RestoreResultMessage, CountsOrFeedback) {

@@ -15,7 +15,7 @@ QUuid uuid(int n) {
 }
 
 SavedWindow win(int id, const QString& app, const QString& identifier, const QString& title) {
-    return SavedWindow{uuid(id), app, identifier, title, "D", Rect{0, 0, 10, 10}};
+    return SavedWindow{uuid(id), app, identifier, title, "D", Rect{0, 0, 10, 10}, {}};
 }
 
 std::map<int, int> numbered(const QHash<QUuid, QUuid>& pairs) {

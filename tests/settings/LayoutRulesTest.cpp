@@ -17,7 +17,7 @@ Display display(const QString& id, Rect frame, const QString& name = {}) {
 }
 
 SavedWindow window(const QString& app, const QString& title, const QString& display) {
-    return SavedWindow{QUuid::createUuid(), app, {}, title, display, Rect{10, 10, 400, 300}};
+    return SavedWindow{QUuid::createUuid(), app, {}, title, display, Rect{10, 10, 400, 300}, {}};
 }
 
 const Display left = display(QStringLiteral("L"), {0, 0, 1920, 1080}, QStringLiteral("Laptop"));
