@@ -10,6 +10,7 @@ test_packages=(
     clang libclang-rt-14-dev
     xserver-xorg-core xserver-xorg-video-dummy openbox tint2 x11-apps x11-xserver-utils xdotool
     dbus dbus-x11 imagemagick desktop-file-utils appstream
+    icewm fluxbox xcompmgr gtk-3-examples xterm
 )
 
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.
