@@ -4,6 +4,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libxcb1-dev libxcb-randr0-dev libxcb-dpms0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+    dpkg-dev file
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format
@@ -11,6 +12,7 @@ test_packages=(
     xserver-xorg-core xserver-xorg-video-dummy openbox tint2 x11-apps x11-xserver-utils xdotool
     dbus dbus-x11 imagemagick desktop-file-utils appstream
     icewm fluxbox xcompmgr gtk-3-examples xterm
+    groff-base zsh lintian
 )
 
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.
