@@ -184,7 +184,8 @@ private:
     void suspend(const QString& barrier);
     void resume(const QString& barrier);
     // `secondsAgo`: when the platform says the change began before it was reported.
-    void updateDisplays(double secondsAgo = 0);
+    // `blinked`: a display went and came back, so the same displays count as a change.
+    void updateDisplays(double secondsAgo = 0, bool blinked = false);
     void scheduleRecovery(bool allowReconnect, double secondsAgo = 0);
     void invalidate();
     void automaticStep();

@@ -51,6 +51,11 @@ void Controller::start() {
                     Batch inner(*this);
                     updateDisplays(secondsAgo);
                 }),
+        connect(centre, &Notifications::screensBlinked, this,
+                [this](double secondsAgo) {
+                    Batch inner(*this);
+                    updateDisplays(secondsAgo, true);
+                }),
     };
 
     if (inactiveSession())
@@ -143,13 +148,19 @@ void Controller::resume(const QString& barrier) {
     scheduleRecovery(true);
 }
 
-void Controller::updateDisplays(double secondsAgo) {
+void Controller::updateDisplays(double secondsAgo, bool blinked) {
     // a read that failed keeps the last known displays: it is not an unplug
     std::optional<QList<Display>> read = freshDisplays();
-    if (!read || *read == m_displays)
+    if (!read || (*read == m_displays && !blinked))
         return;
     QList<Display> fresh = std::move(*read);
-    qCDebug(logDisplays) << "displays changed:" << Display::key(m_displays) << "->" << Display::key(fresh);
+    if (fresh == m_displays)
+        qCDebug(logDisplays) << "a display went and came back";
+    if (logDisplays().isDebugEnabled()) {
+        const QStringList setups = logNames::setups({m_displays, fresh}, m_profiles);
+        qCDebug(logDisplays).noquote() << "displays changed:" << setups[0] << "->" << setups[1]
+                                       << logNames::listed(fresh, m_displayNames);
+    }
     dismissOverlays();
     publish(m_focusedWindow, std::nullopt);
     publish(m_undoLayout, std::nullopt);

@@ -16,11 +16,6 @@ bool isCancelled(const Cancelled& cancelled) {
     return cancelled && cancelled();
 }
 
-bool isTrue(const ax::Reply& reply) {
-    const bool* value = std::get_if<bool>(&reply.value);
-    return reply.ok() && value && *value;
-}
-
 // The platform did not answer in time (or at all): the window's state is unknown, not absent.
 bool unanswered(const ax::Reply& reply) {
     return reply.error == ax::Error::cannotComplete;
@@ -129,10 +124,15 @@ WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Canc
                     result.failedApps.insert(app);
                 continue;
             }
-            if (isTrue(m_accessibility.copyAttribute(window, ax::minimized)))
+            // Minimized, full-screen and other workspaces' windows are kept with their state: the window
+            // manager moves them off a monitor that goes away as it does every other window.
+            const ax::Reply stateReply = m_accessibility.copyAttribute(window, ax::windowState);
+            if (unanswered(stateReply)) {
+                result.failedApps.insert(app);
                 continue;
-            if (isTrue(m_accessibility.copyAttribute(window, ax::fullScreen)))
-                continue;
+            }
+            const WindowState* stateValue = std::get_if<WindowState>(&stateReply.value);
+            const WindowState state = stateReply.ok() && stateValue ? *stateValue : WindowState{};
             bool frameUnanswered = false;
             const std::optional<Rect> windowFrame = frame(window, &frameUnanswered);
             if (!windowFrame) {
@@ -146,7 +146,7 @@ WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Canc
             const QString identifier = stringOrEmpty(m_accessibility.copyAttribute(window, ax::identifier));
             const QString title = stringOrEmpty(m_accessibility.copyAttribute(window, ax::title));
 
-            result.windows.append(SavedWindow{id, app, identifier, title, owner->id, *windowFrame, {}});
+            result.windows.append(SavedWindow{id, app, identifier, title, owner->id, *windowFrame, state});
             result.handles.insert(id, window);
         }
         // a cut-short walk would forget the ids of the windows it did not reach
@@ -164,16 +164,28 @@ std::optional<Rect> WindowAccess::readFrame(const QHash<QUuid, Element>& handles
     return frame(*found);
 }
 
-QList<bool> WindowAccess::move(const QHash<QUuid, Element>& handles,
-                               const QList<std::pair<QUuid, Rect>>& moves) {
+std::optional<Standing> WindowAccess::readWindow(const QHash<QUuid, Element>& handles, const QUuid& id) {
+    const auto found = handles.constFind(id);
+    if (found == handles.constEnd())
+        return std::nullopt;
+    const std::optional<Rect> windowFrame = frame(*found);
+    if (!windowFrame)
+        return std::nullopt;
+    // a state that cannot be read is no reason to lose the frame: the window counts as a plain one
+    const ax::Reply state = m_accessibility.copyAttribute(*found, ax::windowState);
+    const WindowState* value = std::get_if<WindowState>(&state.value);
+    return Standing{*windowFrame, state.ok() && value ? *value : WindowState{}};
+}
+
+QList<bool> WindowAccess::move(const QHash<QUuid, Element>& handles, const QList<MoveRequest>& moves) {
     QList<bool> accepted(moves.size(), false);
     QList<FrameRequest> requests;
     QList<qsizetype> asked; // the move each request stands for
     for (qsizetype i = 0; i < moves.size(); ++i) {
-        const auto found = handles.constFind(moves[i].first);
+        const auto found = handles.constFind(moves[i].id);
         if (found == handles.constEnd())
             continue;
-        requests.append(FrameRequest{*found, moves[i].second});
+        requests.append(FrameRequest{*found, moves[i].frame, moves[i].state});
         asked.append(i);
     }
     if (requests.isEmpty())
@@ -184,13 +196,21 @@ QList<bool> WindowAccess::move(const QHash<QUuid, Element>& handles,
     return accepted;
 }
 
+bool WindowAccess::move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target) {
+    const auto found = handles.constFind(id);
+    if (found == handles.constEnd())
+        return false;
+    return m_accessibility.setFrames({FrameRequest{*found, target, std::nullopt}}).value(0) ==
+           ax::Error::success;
+}
+
 RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& displays, const Scan& scan,
                                     bool exactOnly, const Cancelled& cancelled) {
     const QHash<QUuid, Element>& handles = scan.handles;
     RestoreResult result = applyLayout(
         layout, displays, scan.windows, exactOnly, cancelled,
-        [&](const QUuid& id) { return readFrame(handles, id); },
-        [&](const QList<std::pair<QUuid, Rect>>& moves) { return move(handles, moves); });
+        [&](const QUuid& id) { return readWindow(handles, id); },
+        [&](const QList<MoveRequest>& moves) { return move(handles, moves); });
     if (scan.failed)
         result.feedback = unreadableText;
     // unmatched because its application did not answer, not because it is gone
@@ -229,7 +249,8 @@ RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& t
 
     const auto window = std::find_if(current.windows.cbegin(), current.windows.cend(),
                                      [&](const SavedWindow& w) { return w.id == liveId; });
-    if (window == current.windows.cend())
+    // minimized since the menu opened: the user no longer sees it to move
+    if (window == current.windows.cend() || window->state.minimized)
         return notFound();
     const auto source = std::find_if(displays.cbegin(), displays.cend(),
                                      [&](const Display& d) { return d.id == window->display; });
@@ -237,7 +258,8 @@ RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& t
         return notFound();
 
     SavedWindow moved = *window;
-    moved.frame = target.placing(window->frame, *source);
+    // a maximized or full-screen window stays so, filling the other display
+    moved.frame = target.fitting(target.placing(window->frame, *source), window->state);
     moved.display = target.id;
     const Layout layout{m_clock.now(), displays, {moved}};
 

@@ -42,10 +42,10 @@ public:
     // are asked for together; each answer says whether the platform took the request, not where the
     // window went.
     std::optional<Rect> readFrame(const QHash<QUuid, Element>& handles, const QUuid& id);
-    QList<bool> move(const QHash<QUuid, Element>& handles, const QList<std::pair<QUuid, Rect>>& moves);
-    bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target) {
-        return move(handles, QList<std::pair<QUuid, Rect>>{{id, target}}).value(0);
-    }
+    std::optional<Standing> readWindow(const QHash<QUuid, Element>& handles, const QUuid& id);
+    QList<bool> move(const QHash<QUuid, Element>& handles, const QList<MoveRequest>& moves);
+    // A plain move: the window stands at the frame, out of a maximized or full-screen state.
+    bool move(const QHash<QUuid, Element>& handles, const QUuid& id, const Rect& target);
 
 private:
     // `unanswered` is set when the read failed for want of an answer rather than for the window's sake.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Rect.h"
+#include "model/WindowState.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,9 @@ struct Display {
     static std::optional<Display> owner(const Rect& r, const QList<Display>& among);
     std::optional<Rect> adapting(const Rect& r, const Display& from) const;
     Rect placing(const Rect& r, const Display& from) const;
+    // A frame that fills this display as the state asks: all of it when full-screen, the usable area
+    // in each maximized direction; otherwise the frame as it is.
+    Rect fitting(const Rect& r, const WindowState& state) const;
 
     friend bool operator==(const Display&, const Display&) = default;
 };

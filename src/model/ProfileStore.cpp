@@ -161,6 +161,59 @@ Display display(const QJsonValue& value, const Path& at) {
     return d;
 }
 
+// Far more workspaces than any desk has; a bigger number is damage.
+constexpr double maximumWorkspace = 1023;
+
+// A saved window's state: optional members, absent for a plain window and in files written before
+// states were kept.
+WindowState windowState(const QJsonObject& o, const Path& at) {
+    WindowState state;
+    const auto flag = [&](const QString& name) {
+        const QJsonValue value = o.value(name);
+        if (value.isUndefined())
+            return false;
+        if (!value.isBool())
+            fail(at.member(name), QStringLiteral("is not true or false"));
+        return value.toBool();
+    };
+    const QString maximizedName = QStringLiteral("maximized");
+    if (const QJsonValue maximized = o.value(maximizedName); !maximized.isUndefined()) {
+        const QString text = maximized.isString() ? maximized.toString() : QString();
+        state.maximizedVertically = text == u"both" || text == u"vertical";
+        state.maximizedHorizontally = text == u"both" || text == u"horizontal";
+        if (!state.maximized())
+            fail(at.member(maximizedName), QStringLiteral("is not “both”, “vertical” or “horizontal”"));
+    }
+    state.fullScreen = flag(QStringLiteral("fullScreen"));
+    state.minimized = flag(QStringLiteral("minimized"));
+    state.sticky = flag(QStringLiteral("allWorkspaces"));
+    const QString workspaceName = QStringLiteral("workspace");
+    if (const QJsonValue workspace = o.value(workspaceName); !workspace.isUndefined()) {
+        const double n = number(workspace, at.member(workspaceName));
+        if (n < 0 || n > maximumWorkspace || n != std::floor(n))
+            fail(at.member(workspaceName), QStringLiteral("is not a workspace number from 0 to 1023"));
+        // on every workspace, a number says nothing more
+        if (!state.sticky)
+            state.workspace = int(n);
+    }
+    return state;
+}
+
+void addState(QJsonObject& o, const WindowState& state) {
+    if (state.maximized())
+        o.insert(QStringLiteral("maximized"), !state.maximizedHorizontally ? QStringLiteral("vertical")
+                                              : !state.maximizedVertically ? QStringLiteral("horizontal")
+                                                                           : QStringLiteral("both"));
+    if (state.fullScreen)
+        o.insert(QStringLiteral("fullScreen"), true);
+    if (state.minimized)
+        o.insert(QStringLiteral("minimized"), true);
+    if (state.sticky)
+        o.insert(QStringLiteral("allWorkspaces"), true);
+    else if (state.workspace && *state.workspace >= 0 && *state.workspace <= maximumWorkspace)
+        o.insert(QStringLiteral("workspace"), *state.workspace);
+}
+
 SavedWindow window(const QJsonValue& value, const Path& at) {
     const QJsonObject o = object(value, at);
     SavedWindow w;
@@ -170,6 +223,7 @@ SavedWindow window(const QJsonValue& value, const Path& at) {
     w.title = string(o, QStringLiteral("title"), at);
     w.display = string(o, QStringLiteral("display"), at);
     w.frame = rect(o, QStringLiteral("frame"), at);
+    w.state = windowState(o, at);
     return w;
 }
 
@@ -232,13 +286,14 @@ QJsonObject layoutJson(const Layout& l) {
                                     {QStringLiteral("visible"), rectJson(d.visible)},
                                     {QStringLiteral("primary"), d.primary}});
     QJsonArray windows;
-    for (const SavedWindow& w : l.windows)
-        windows.append(QJsonObject{{QStringLiteral("id"), uuidText(w.id)},
-                                   {QStringLiteral("app"), w.app},
-                                   {QStringLiteral("identifier"), w.identifier},
-                                   {QStringLiteral("title"), w.title},
-                                   {QStringLiteral("display"), w.display},
-                                   {QStringLiteral("frame"), rectJson(w.frame)}});
+    for (const SavedWindow& w : l.windows) {
+        QJsonObject o{
+            {QStringLiteral("id"), uuidText(w.id)},       {QStringLiteral("app"), w.app},
+            {QStringLiteral("identifier"), w.identifier}, {QStringLiteral("title"), w.title},
+            {QStringLiteral("display"), w.display},       {QStringLiteral("frame"), rectJson(w.frame)}};
+        addState(o, w.state);
+        windows.append(o);
+    }
     return QJsonObject{{QStringLiteral("date"), l.date.seconds},
                        {QStringLiteral("displays"), displays},
                        {QStringLiteral("windows"), windows}};

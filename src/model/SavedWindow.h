@@ -16,7 +16,7 @@ struct SavedWindow {
     QString title;      // empty when it has none
     QString display;    // id of the display that owned the window when it was saved
     Rect frame;         // a minimized window's is where it shows again
-    WindowState state;
+    WindowState state = {};
 
     friend bool operator==(const SavedWindow&, const SavedWindow&) = default;
 };

@@ -10,9 +10,9 @@ struct WindowState {
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;
     bool fullScreen = false;
-    bool minimized = false; // hidden by the user; its frame is where it shows again
-    bool sticky = false;    // on every workspace
-    std::optional<int> workspace; // from 0; none when sticky or unknown
+    bool minimized = false;       // hidden by the user; its frame is where it shows again
+    bool sticky = false;          // on every workspace
+    std::optional<int> workspace = std::nullopt; // from 0; none when sticky or unknown
 
     bool maximized() const { return maximizedVertically || maximizedHorizontally; }
     // Nothing but a frame: not maximized, full-screen, minimized or sticky. The workspace does not count.

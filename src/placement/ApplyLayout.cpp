@@ -23,13 +23,28 @@ bool close(const Rect& a, const Rect& b) {
            std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
 }
 
+WindowState wantedState(const WindowState& saved, const WindowState& live, bool undo) {
+    WindowState wanted = saved;
+    if (live.minimized && !saved.minimized && !undo)
+        wanted.minimized = true;
+    if (!saved.sticky && !saved.workspace) {
+        wanted.sticky = live.sticky;
+        wanted.workspace = live.workspace;
+    }
+    return wanted;
+}
+
+bool standsAt(const Standing& live, const Rect& frame, const WindowState& state) {
+    return live.state == state && close(live.frame, frame);
+}
+
 namespace {
 
 // `together`: every move is asked for once all windows are read; otherwise each window is read, moved
 // and read again before the next.
 RestoreResult place(const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
-                    bool undo, const Cancelled& cancelled, const ReadFrame& readFrame,
-                    const MoveWindows& moveAll, bool together) {
+                    bool undo, const Cancelled& cancelled, const ReadWindow& read, const MoveWindows& moveAll,
+                    bool together) {
     const QList<SavedWindow>& windows = layout.windows;
     RestoreResult result;
     result.total = int(windows.size());
@@ -62,28 +77,30 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
     struct Move {
         QUuid savedId;
         qsizetype index = 0; // in live
-        Rect current;
+        Standing current;
         Rect destination;
+        WindowState state;
         qsizetype outcome = 0; // in result.outcomes
     };
     std::vector<Move> moves;
     // Asks for the waiting moves, then reads where each window went.
     const auto flush = [&] {
-        QList<std::pair<QUuid, Rect>> requests;
+        QList<MoveRequest> requests;
         requests.reserve(qsizetype(moves.size()));
         for (const Move& m : moves)
-            requests.append({live[m.index].id, m.destination});
+            requests.append(MoveRequest{live[m.index].id, m.destination, m.state});
         const QList<bool> accepted = moveAll(requests);
         for (size_t i = 0; i < moves.size(); ++i) {
             const Move& m = moves[i];
             const SavedWindow& window = live[m.index];
             SavedWindow before = window;
-            before.frame = m.current;
-            before.display = ownerId(m.current, displays, before.display);
+            before.frame = m.current.frame;
+            before.state = m.current.state;
+            before.display = ownerId(m.current.frame, displays, before.display);
 
             WindowOutcome& outcome = result.outcomes[m.outcome];
             const bool wasAccepted = accepted.value(qsizetype(i));
-            const std::optional<Rect> after = readFrame(window.id);
+            const std::optional<Standing> after = read(window.id);
             if (!after) {
                 outcome.reason =
                     wasAccepted ? WindowOutcome::Reason::unreadable : WindowOutcome::Reason::refused;
@@ -92,15 +109,16 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
                     result.originals.append(std::move(before));
                 continue;
             }
-            outcome.landed = *after;
-            // a window that did not budge needs no undo entry, but its record now holds the frame just read
+            outcome.landed = after->frame;
+            // a window that did not budge needs no undo entry, but its record now holds what was just read
             if (*after != m.current)
                 result.originals.append(before);
             SavedWindow& moved = result.observed[m.index];
             moved = std::move(before);
-            moved.display = ownerId(*after, displays, moved.display);
-            moved.frame = *after;
-            if (close(*after, m.destination)) {
+            moved.display = ownerId(after->frame, displays, moved.display);
+            moved.frame = after->frame;
+            moved.state = after->state;
+            if (standsAt(*after, m.destination, m.state)) {
                 result.placedIDs.insert(m.savedId);
                 outcome.reason = WindowOutcome::Reason::moved;
             } else {
@@ -135,18 +153,20 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
         outcome.destination = destination;
         handled[size_t(index)] = 1;
         const QUuid& liveId = window.id;
-        const std::optional<Rect> current = readFrame(liveId);
+        const std::optional<Standing> current = read(liveId);
         if (!current) {
             outcome.reason = WindowOutcome::Reason::unreadable;
             continue;
         }
-        if (close(*current, *destination)) {
+        const WindowState state = wantedState(saved.state, current->state, undo);
+        outcome.state = state;
+        if (standsAt(*current, *destination, state)) {
             outcome.reason = WindowOutcome::Reason::alreadyInPlace;
             result.placedIDs.insert(saved.id);
             continue;
         }
 
-        moves.push_back(Move{saved.id, index, *current, *destination, result.outcomes.size() - 1});
+        moves.push_back(Move{saved.id, index, *current, *destination, state, result.outcomes.size() - 1});
         if (!together)
             flush();
     }
@@ -162,20 +182,20 @@ RestoreResult place(const Layout& layout, const QList<Display>& displays, const 
 
 RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
                           const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
-                          const ReadFrame& readFrame, const MoveWindows& moveAll) {
-    return place(layout, displays, live, undo, cancelled, readFrame, moveAll, true);
+                          const ReadWindow& read, const MoveWindows& moveAll) {
+    return place(layout, displays, live, undo, cancelled, read, moveAll, true);
 }
 
 RestoreResult applyLayout(const Layout& layout, const QList<Display>& displays,
                           const QList<SavedWindow>& live, bool undo, const Cancelled& cancelled,
-                          const ReadFrame& readFrame, const MoveWindow& move) {
-    const MoveWindows one = [&](const QList<std::pair<QUuid, Rect>>& moves) {
+                          const ReadWindow& read, const MoveWindow& move) {
+    const MoveWindows one = [&](const QList<MoveRequest>& moves) {
         QList<bool> accepted;
-        for (const auto& [id, target] : moves)
-            accepted.append(move(id, target));
+        for (const MoveRequest& request : moves)
+            accepted.append(move(request));
         return accepted;
     };
-    return place(layout, displays, live, undo, cancelled, readFrame, one, false);
+    return place(layout, displays, live, undo, cancelled, read, one, false);
 }
 
 } // namespace quillamore

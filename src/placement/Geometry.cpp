@@ -91,6 +91,21 @@ Rect Display::placing(const Rect& r, const Display& from) const {
                 std::round(visible.minY() + (visible.height - height) * fy), width, height};
 }
 
+Rect Display::fitting(const Rect& r, const WindowState& state) const {
+    if (state.fullScreen)
+        return frame;
+    Rect result = r;
+    if (state.maximizedHorizontally) {
+        result.x = visible.x;
+        result.width = visible.width;
+    }
+    if (state.maximizedVertically) {
+        result.y = visible.y;
+        result.height = visible.height;
+    }
+    return result;
+}
+
 std::optional<Rect> Layout::destination(const SavedWindow& window, const QList<Display>& on) const {
     const Display* source = findById(displays, window.display);
     if (!source)
@@ -102,7 +117,10 @@ std::optional<Rect> Layout::destination(const SavedWindow& window, const QList<D
         return std::nullopt;
     if (sameGeometry(displays, on))
         return window.frame;
-    return connected->adapting(window.frame, *source);
+    const std::optional<Rect> adapted = connected->adapting(window.frame, *source);
+    if (!adapted)
+        return std::nullopt;
+    return connected->fitting(*adapted, window.state);
 }
 
 std::optional<Layout> Layout::remapped(const QList<Display>& to,
@@ -128,7 +146,7 @@ std::optional<Layout> Layout::remapped(const QList<Display>& to,
         if (!frame)
             return std::nullopt;
         SavedWindow moved = window;
-        moved.frame = *frame;
+        moved.frame = target->fitting(*frame, window.state);
         moved.display = target->id;
         result.windows.append(moved);
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quillamore {
@@ -30,12 +31,14 @@ struct WindowOutcome {
     Reason reason = Reason::noMatch;
     QString display; // where it was to go, when known
     std::optional<Rect> destination;
-    WindowState state; // the state it was to take
-    std::optional<Rect> landed; // where it was read after the move
+    WindowState state = {};          // the state it was to take
+    std::optional<Rect> landed = {}; // where it was read after the move
 
     bool placed() const { return reason == Reason::moved || reason == Reason::alreadyInPlace; }
-    // One line naming the window by application and a short id, never by title.
-    QString describe() const;
+    // One line naming the window by application and a short id, never by title, and its display by what
+    // `displayName` makes of the display id (the id itself without one). The state it was to take follows
+    // its destination when it is more than a frame.
+    QString describe(const std::function<QString(const QString& displayId)>& displayName = {}) const;
 
     friend bool operator==(const WindowOutcome&, const WindowOutcome&) = default;
 };

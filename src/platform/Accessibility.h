@@ -1,10 +1,13 @@
 #pragma once
 
 #include "model/Rect.h"
+#include "model/WindowState.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 #include <variant>
 
@@ -68,7 +71,8 @@ struct Other {
     QVariant value;
     friend bool operator==(const Other& a, const Other& b) { return a.value == b.value; }
 };
-using AnyValue = std::variant<std::monostate, bool, QString, Value, Element, QList<Element>, Other>;
+using AnyValue =
+    std::variant<std::monostate, bool, QString, Value, Element, QList<Element>, WindowState, Other>;
 
 struct Reply {
     Error error = Error::failure;
@@ -80,6 +84,8 @@ inline const QString windows = QStringLiteral("AXWindows");
 inline const QString subrole = QStringLiteral("AXSubrole");
 inline const QString minimized = QStringLiteral("AXMinimized");
 inline const QString fullScreen = QStringLiteral("AXFullScreen");
+// Everything of a window's state at once (WindowState): maximized, full-screen, minimized, workspace.
+inline const QString windowState = QStringLiteral("AXWindowState");
 inline const QString identifier = QStringLiteral("AXIdentifier");
 inline const QString title = QStringLiteral("AXTitle");
 inline const QString position = QStringLiteral("AXPosition");
@@ -90,10 +96,13 @@ inline const QString standardWindow = QStringLiteral("AXStandardWindow");
 } // namespace ax
 
 // A window and the frame it should take: its outer top-left corner and its size, in the y-down space the
-// position attribute uses.
+// position attribute uses. With a state, the window ends in that state at that frame (a maximized or
+// full-screen one on the display the frame fills); without one, it is taken out of a maximized or
+// full-screen state to stand at the frame and keeps the rest.
 struct FrameRequest {
     Element window;
     Rect frame;
+    std::optional<WindowState> state;
 };
 
 // Whether the program may read and move windows. `unknown` is a check that failed or timed out (a busy
@@ -119,6 +128,10 @@ public:
     virtual ax::Reply copyAttribute(const Element& element, const QString& attribute) = 0;
     virtual ax::Error setAttribute(const Element& element, const QString& attribute,
                                    const ax::Value& value) = 0;
+    // Puts a window in a state without raising or focusing it.
+    virtual ax::Error setWindowState(const Element& /*window*/, const WindowState& /*state*/) {
+        return ax::Error::attributeUnsupported;
+    }
 
     // Moves and sizes several windows and returns once the window manager has dealt with them, or the
     // wait for it ran out: one answer per request, in order. Position first so the size fits on the
@@ -139,6 +152,9 @@ public:
             for (ax::Error e : errors)
                 if (e == ax::Error::success)
                     answer = e;
+            // the read that follows tells whether the state took
+            if (r.state)
+                setWindowState(r.window, *r.state);
             answers.append(answer);
         }
         return answers;

@@ -22,6 +22,9 @@ signals:
     // `secondsAgo`: how long before this report the change began (a platform may gather a burst of
     // events before it reports); the settle delay counts from then.
     void screenParametersChanged(double secondsAgo = 0);
+    // A display went away and came back (or changed and changed back) within one gathered burst: the
+    // screens compare equal, but the window manager may have moved windows off it meanwhile.
+    void screensBlinked(double secondsAgo = 0);
 };
 
 } // namespace quillamore

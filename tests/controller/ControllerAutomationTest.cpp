@@ -125,6 +125,10 @@ Step replug() {
                 emit w.r.notifications.screenParametersChanged();
             }};
 }
+// The right monitor went and came back within one gathered burst: the same displays as before.
+Step blink() {
+    return {"right monitor blinks", [](World& w) { emit w.r.notifications.screensBlinked(0.1); }};
+}
 Step plugThird() {
     return {"plug an unknown third", [](World& w) {
                 w.r.plugThird();
@@ -260,6 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
                  // sample saw them all on the left
                  {working(), shuffle(), after(4), unplug(), replug(), savedHome(), after(2), shuffled(),
                   after(1), home(), after(12), savedHome()}},
+        Sequence{"aBlinkRestoresTheLayoutFromBeforeItAfterTheSettleDelay",
+                 // the window manager moved the windows off the monitor while it was away
+                 {working(), shuffle(), blink(), savedHome(), waiting(true), displayCount(2), after(2),
+                  shuffled(), after(1), home(), waiting(false)}},
+        Sequence{"aBlinkWhileLockedChangesNothingUntilTheUnlock",
+                 {working(), lock(), shuffle(), blink(), waiting(false), after(5), shuffled(), unlock(),
+                  after(3), home()}},
         Sequence{"unexpectedMonitorEndsTheWaitAfterTheSettleDelay",
                  {working(), plugThird(), waiting(true), after(2), waiting(true), after(1), waiting(false),
                   displayCount(3), savedHome()}},

@@ -68,7 +68,9 @@ TEST_F(WindowAccessTest, ScansOnlyStandardWindowsOfOrdinaryApplications) {
                                                    workspace, accessibility);
     const WindowAccess::Scan s = scan();
 
-    ASSERT_EQ(s.windows.size(), 2);
+    // dialogs, the program's own, panels and windows of no class stay out; minimized and full-screen
+    // windows come with their state
+    ASSERT_EQ(s.windows.size(), 4);
     const SavedWindow& shopping = s.windows[0];
     EXPECT_EQ(shopping.app, QStringLiteral("notes"));
     EXPECT_EQ(shopping.title, QStringLiteral("Shopping"));
@@ -78,7 +80,12 @@ TEST_F(WindowAccessTest, ScansOnlyStandardWindowsOfOrdinaryApplications) {
     EXPECT_EQ(s.windows[1].title, QStringLiteral("Ideas"));
     EXPECT_EQ(s.windows[1].display, studio.id);
     EXPECT_NE(shopping.id, s.windows[1].id);
-    EXPECT_EQ(s.handles.size(), 2);
+    EXPECT_TRUE(shopping.state.isNormal());
+    EXPECT_EQ(s.windows[2].title, QStringLiteral("shell"));
+    EXPECT_TRUE(s.windows[2].state.minimized);
+    EXPECT_EQ(s.windows[3].title, QStringLiteral("video"));
+    EXPECT_TRUE(s.windows[3].state.fullScreen);
+    EXPECT_EQ(s.handles.size(), 4);
     EXPECT_EQ(s.handles.value(shopping.id), elements[notesPid][0]);
     EXPECT_TRUE(s.failedApps.isEmpty());
 
@@ -95,6 +102,7 @@ struct WindowCase {
     QString identifier = QStringLiteral("doc");
     QStringList unread = {}; // later checks that must not be asked once this one decided
     bool appUnread = false;  // the window did not answer: its application counts as not read
+    WindowState state = {};
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) {
@@ -127,13 +135,13 @@ TEST_P(WindowChecksTest, AppliesTheChecksInOrder) {
     if (c.included) {
         EXPECT_EQ(s.windows[0].title, c.title);
         EXPECT_EQ(s.windows[0].identifier, c.identifier);
+        EXPECT_EQ(s.windows[0].state, c.state);
     }
     for (const QString& attribute : c.unread)
         EXPECT_EQ(accessibility.reads(window, attribute), 0) << attribute.toStdString();
 }
 
-const QStringList afterSubrole{ax::minimized, ax::fullScreen, ax::position,
-                               ax::size,      ax::identifier, ax::title};
+const QStringList afterSubrole{ax::windowState, ax::position, ax::size, ax::identifier, ax::title};
 const QStringList afterFrame{ax::identifier, ax::title};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,26 +167,47 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    afterSubrole},
         WindowCase{"minimized",
-                   [](auto& a, auto& w) { a.setValue(w, ax::minimized, true); },
+                   [](auto& a, auto& w) { a.setValue(w, ax::windowState, WindowState{.minimized = true}); },
+                   true,
+                   QStringLiteral("Report"),
+                   QStringLiteral("doc"),
+                   {},
                    false,
-                   {},
-                   {},
-                   {ax::fullScreen, ax::position, ax::size, ax::identifier, ax::title}},
-        WindowCase{"minimizedUnreadable",
-                   [](auto& a, auto& w) { a.setReply(w, ax::minimized, fail(ax::Error::cannotComplete)); },
-                   true},
-        WindowCase{"minimizedNotABool", [](auto& a, auto& w) { a.setValue(w, ax::minimized, other(1)); },
-                   true},
+                   WindowState{.minimized = true}},
         WindowCase{"fullScreen",
-                   [](auto& a, auto& w) { a.setValue(w, ax::fullScreen, true); },
+                   [](auto& a, auto& w) { a.setValue(w, ax::windowState, WindowState{.fullScreen = true}); },
+                   true,
+                   QStringLiteral("Report"),
+                   QStringLiteral("doc"),
+                   {},
+                   false,
+                   WindowState{.fullScreen = true}},
+        WindowCase{"maximizedOnWorkspace2",
+                   [](auto& a, auto& w) {
+                       a.setValue(w, ax::windowState,
+                                  WindowState{.maximizedVertically = true,
+                                              .maximizedHorizontally = true,
+                                              .workspace = 1});
+                   },
+                   true,
+                   QStringLiteral("Report"),
+                   QStringLiteral("doc"),
+                   {},
+                   false,
+                   WindowState{.maximizedVertically = true, .maximizedHorizontally = true, .workspace = 1}},
+        // a state that cannot be read is a plain window's; one the window did not answer leaves its
+        // application unread, so nothing is taken for a plain window that was not
+        WindowCase{"stateUnreadable",
+                   [](auto& a, auto& w) { a.setReply(w, ax::windowState, fail(ax::Error::noValue)); }, true},
+        WindowCase{"stateNotAState", [](auto& a, auto& w) { a.setValue(w, ax::windowState, other(1)); },
+                   true},
+        WindowCase{"stateUnanswered",
+                   [](auto& a, auto& w) { a.setReply(w, ax::windowState, fail(ax::Error::cannotComplete)); },
                    false,
                    {},
                    {},
-                   {ax::position, ax::size, ax::identifier, ax::title}},
-        WindowCase{
-            "fullScreenUnreadable",
-            [](auto& a, auto& w) { a.setReply(w, ax::fullScreen, fail(ax::Error::attributeUnsupported)); },
-            true},
+                   {ax::position, ax::size, ax::identifier, ax::title},
+                   true},
         WindowCase{"zeroSize",
                    [](auto& a, auto& w) {
                        a.setFrame(w, {100, 100, 0, 0});
@@ -336,10 +365,12 @@ TEST_F(WindowAccessTest, IdsLiveAsLongAsTheApplication) {
     EXPECT_EQ(idOf(second, other), idOf(first, other));
     EXPECT_NE(idOf(first, window), idOf(first, other));
 
-    // kept while minimised, though not scanned
-    accessibility.setValue(window, ax::minimized, true);
+    // kept while minimised, and while it answers nothing useful
+    accessibility.setValue(window, ax::windowState, WindowState{.minimized = true});
+    EXPECT_EQ(idOf(scan(), window), idOf(first, window));
+    accessibility.setValue(window, ax::subrole, QStringLiteral("AXUnknown"));
     EXPECT_EQ(titles(scan()), QStringList{QStringLiteral("Draft")});
-    accessibility.clearReply(window, ax::minimized);
+    accessibility.setValue(window, ax::subrole, ax::standardWindow);
     EXPECT_EQ(idOf(scan(), window), idOf(first, window));
 
     // quit and start again: new windows, new ids
@@ -514,10 +545,20 @@ TEST_F(WindowAccessTest, RestoreTellsAnUnreadApplicationFromAMissingWindow) {
     const Rect home{200, 150, 800, 600};
     const Layout layout{clock.now(),
                         desk,
-                        {SavedWindow{QUuid::createUuid(), QStringLiteral("notes"), QString(),
-                                     QStringLiteral("Report"), builtIn.id, home, {}},
-                         SavedWindow{QUuid::createUuid(), QStringLiteral("term"), QString(),
-                                     QStringLiteral("Shell"), builtIn.id, home, {}}}};
+                        {SavedWindow{QUuid::createUuid(),
+                                     QStringLiteral("notes"),
+                                     QString(),
+                                     QStringLiteral("Report"),
+                                     builtIn.id,
+                                     home,
+                                     {}},
+                         SavedWindow{QUuid::createUuid(),
+                                     QStringLiteral("term"),
+                                     QString(),
+                                     QStringLiteral("Shell"),
+                                     builtIn.id,
+                                     home,
+                                     {}}}};
 
     const RestoreResult result = access.restore(layout, desk, scan(), false, {});
 
@@ -574,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"ontoItsOwnDisplay", builtIn, QStringLiteral("Built-in"), [](auto&, auto&) {}, 1,
                   QStringLiteral("Already on Built-in."), QStringLiteral("Already on Built-in."), false},
         PlaceCase{"minimizedMeanwhile", studio, QStringLiteral("Studio"),
-                  [](auto& a, auto& w) { a.setValue(w, ax::minimized, true); }, 0, gone, gone, false},
+                  [](auto& a, auto& w) { a.setValue(w, ax::windowState, WindowState{.minimized = true}); }, 0,
+                  gone, gone, false},
         PlaceCase{"vanished", studio, QStringLiteral("Studio"), [](auto& a, auto& w) { a.vanish(w); }, 0,
                   gone, gone, false},
         PlaceCase{"resists", studio, QStringLiteral("Studio"),

@@ -34,7 +34,8 @@ SavedWindow window(const char* uuid, const QString& title, const QString& on, Re
                        QStringLiteral("main"),
                        title,
                        on,
-                       frame, {}};
+                       frame,
+                       {}};
 }
 
 // Two setups: one display alone, and the same display with a second one left of and above it.
@@ -432,7 +433,8 @@ TEST(ProfileStoreFormat, ReadsAHandWrittenFile) {
                            QStringLiteral("browser"),
                            QStringLiteral("Quillamore / résumé — Firefox"),
                            leftId,
-                           {-12.5, 40, 1280.25, 900}, {}}));
+                           {-12.5, 40, 1280.25, 900},
+                           {}}));
     EXPECT_TRUE(desk.pins.isEmpty());
 
     // Member names are taken as setup keys as they stand, even when they do not match the displays.
@@ -551,6 +553,68 @@ TEST(ProfileStoreFormat, RejectsDamagedFiles) {
         ASSERT_TRUE(std::holds_alternative<ProfileStore::Failure>(result));
         const QString description = std::get<ProfileStore::Failure>(result).description;
         EXPECT_TRUE(description.contains(QString::fromUtf8(c.said))) << description.toStdString();
+    }
+}
+
+// A window's state: optional members after its frame. A file written before states were kept has none,
+// and its windows are plain ones.
+TEST(ProfileStoreFormat, WindowStatesAreOptionalMembers) {
+    const QByteArray before =
+        R"({"K":{"name":"","layout":{"date":1,"displays":[],"windows":[{"id":"5C3A9F1E-2B7D-4E08-9A61-0D4F8B2C7E35",)"
+        R"("app":"a","identifier":"","title":"","display":"D","frame":[[1,2],[3,4]])";
+    const QByteArray after = R"(}]},"pins":[]}})";
+    const auto stateOf = [&](const QByteArray& members) -> std::optional<WindowState> {
+        const auto result = ProfileStore::decode(before + members + after);
+        if (!std::holds_alternative<Profiles>(result))
+            return std::nullopt;
+        return std::get<Profiles>(result).value(QStringLiteral("K")).layout.windows.value(0).state;
+    };
+    struct Case {
+        const char* name;
+        QByteArray members;
+        std::optional<WindowState> state; // none: the file is unreadable
+    };
+    const QList<Case> cases = {
+        {"none", "", WindowState{}},
+        {"maximized", R"(,"maximized":"both")",
+         WindowState{.maximizedVertically = true, .maximizedHorizontally = true}},
+        {"maximized vertically", R"(,"maximized":"vertical")", WindowState{.maximizedVertically = true}},
+        {"maximized horizontally", R"(,"maximized":"horizontal")",
+         WindowState{.maximizedHorizontally = true}},
+        {"full-screen", R"(,"fullScreen":true)", WindowState{.fullScreen = true}},
+        {"minimized on workspace 3", R"(,"minimized":true,"workspace":2)",
+         WindowState{.minimized = true, .workspace = 2}},
+        {"false flags", R"(,"fullScreen":false,"minimized":false,"allWorkspaces":false)", WindowState{}},
+        {"on every workspace", R"(,"allWorkspaces":true)", WindowState{.sticky = true}},
+        {"every workspace wins over a number", R"(,"allWorkspaces":true,"workspace":4)",
+         WindowState{.sticky = true}},
+        {"the last workspace", R"(,"workspace":1023)", WindowState{.workspace = 1023}},
+        {"maximized some other way", R"(,"maximized":"diagonal")", std::nullopt},
+        {"maximized as a flag", R"(,"maximized":true)", std::nullopt},
+        {"full-screen as text", R"(,"fullScreen":"yes")", std::nullopt},
+        {"minimized as a number", R"(,"minimized":1)", std::nullopt},
+        {"every workspace null", R"(,"allWorkspaces":null)", std::nullopt},
+        {"workspace as text", R"(,"workspace":"2")", std::nullopt},
+        {"negative workspace", R"(,"workspace":-1)", std::nullopt},
+        {"workspace with a fraction", R"(,"workspace":1.5)", std::nullopt},
+        {"workspace out of range", R"(,"workspace":1024)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<WindowState> state = stateOf(c.members);
+        EXPECT_EQ(state, c.state);
+        if (!state)
+            continue;
+        // written back as it was read, and a plain window without a single state member
+        Profile profile;
+        profile.layout.windows = {window("5c3a9f1e-2b7d-4e08-9a61-0d4f8b2c7e35", {}, leftId, {1, 2, 3, 4})};
+        profile.layout.windows[0].state = *state;
+        const QByteArray bytes = ProfileStore::encode({{leftId, profile}});
+        EXPECT_EQ(decoded(bytes).value(leftId).layout.windows.value(0).state, *state);
+        if (*state == WindowState{}) {
+            for (const char* member : {"maximized", "fullScreen", "minimized", "allWorkspaces", "workspace"})
+                EXPECT_FALSE(bytes.contains(member)) << member;
+        }
     }
 }
 

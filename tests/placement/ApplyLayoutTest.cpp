@@ -26,29 +26,36 @@ enum class Reaction {
     refuseButMove,    // refuses, yet lands on the target
 };
 
-// A scripted desk: frames by live id, how each window reacts to a move, and every call made.
+// A scripted desk: frames and states by live id, how each window reacts to a move, and every call made.
+// A window that obeys takes the state too; one that stays keeps its state as well as its frame.
 struct FakeDesk {
     QHash<QUuid, Rect> frames;
+    QHash<QUuid, WindowState> states;
     QHash<QUuid, Reaction> reactions;
     QSet<QUuid> unreadable;
     QList<QUuid> reads;
     QList<QUuid> moves;
+    QList<WindowState> asked; // the state of every move, in order
 
-    ReadFrame reader() {
-        return [this](const QUuid& id) -> std::optional<Rect> {
+    ReadWindow reader() {
+        return [this](const QUuid& id) -> std::optional<Standing> {
             reads.append(id);
             if (unreadable.contains(id) || !frames.contains(id))
                 return std::nullopt;
-            return frames.value(id);
+            return Standing{frames.value(id), states.value(id)};
         };
     }
 
     MoveWindow mover() {
-        return [this](const QUuid& id, const Rect& target) {
+        return [this](const MoveRequest& request) {
+            const QUuid& id = request.id;
+            const Rect& target = request.frame;
             moves.append(id);
+            asked.append(request.state);
             switch (reactions.value(id, Reaction::obey)) {
             case Reaction::obey:
                 frames[id] = target;
+                states[id] = request.state;
                 return true;
             case Reaction::stay:
                 return true;
@@ -65,6 +72,7 @@ struct FakeDesk {
                 return false;
             case Reaction::refuseButMove:
                 frames[id] = target;
+                states[id] = request.state;
                 return false;
             }
             return false;
@@ -74,9 +82,12 @@ struct FakeDesk {
     RestoreResult apply(
         const Layout& layout, const QList<Display>& displays, const QList<SavedWindow>& live,
         bool undo = false, const Cancelled& cancelled = [] { return false; }) {
-        for (const SavedWindow& window : live)
+        for (const SavedWindow& window : live) {
             if (!frames.contains(window.id))
                 frames.insert(window.id, window.frame);
+            if (!states.contains(window.id))
+                states.insert(window.id, window.state);
+        }
         return applyLayout(layout, displays, live, undo, cancelled, reader(), mover());
     }
 };
@@ -320,12 +331,12 @@ TEST(ApplyLayout, MovesAskedForTogetherEndAsOneAtATime) {
     const MoveWindow move = together.mover();
     const RestoreResult all = applyLayout(
         layout, {primary}, live, false, [] { return false; }, together.reader(),
-        [&](const QList<std::pair<QUuid, Rect>>& moves) {
+        [&](const QList<MoveRequest>& moves) {
             batches.append(QList<QUuid>{});
             QList<bool> accepted;
-            for (const auto& [id, target] : moves) {
-                batches.last().append(id);
-                accepted.append(move(id, target));
+            for (const MoveRequest& request : moves) {
+                batches.last().append(request.id);
+                accepted.append(move(request));
             }
             return accepted;
         });
@@ -346,7 +357,7 @@ TEST(ApplyLayout, MovesAskedForTogetherEndAsOneAtATime) {
     applyLayout(
         layout, {primary}, live, false, [&] { return ++asked > int(layout.windows.size()); },
         stopped.reader(),
-        [&](const QList<std::pair<QUuid, Rect>>&) {
+        [&](const QList<MoveRequest>&) {
             batches.append(QList<QUuid>{});
             return QList<bool>{};
         });
@@ -381,6 +392,83 @@ TEST(ApplyLayout, UndoPairsByIdOnlyAndMovesEachWindowOnce) {
     const RestoreResult matched = matching.apply(undoLayout, {primary}, live, false);
     EXPECT_TRUE(matched.placedIDs.contains(uuid(3)));
     EXPECT_FALSE(matched.placedIDs.contains(uuid(1)));
+}
+
+TEST(WantedState, TheSavedStateSaveWhereTheUserHasSinceHiddenTheWindowOrItHasNoWorkspace) {
+    const WindowState plain;
+    const WindowState maximized{.maximizedVertically = true, .maximizedHorizontally = true};
+    const WindowState minimized{.minimized = true};
+    const WindowState second{.workspace = 1};
+    const WindowState sticky{.sticky = true};
+    struct Case {
+        const char* name;
+        WindowState saved;
+        WindowState live;
+        bool undo;
+        WindowState wanted;
+    };
+    const QList<Case> cases = {
+        {"maximized again", maximized, plain, false, maximized},
+        {"minimized again", minimized, plain, false, minimized},
+        {"never shown by a restore", plain, minimized, false, minimized},
+        {"shown to undo", plain, minimized, true, plain},
+        {"saved maximized, since minimized", maximized, minimized, false,
+         WindowState{.maximizedVertically = true, .maximizedHorizontally = true, .minimized = true}},
+        {"no workspace saved: stays on its own", plain, second, false, second},
+        {"no workspace saved: stays on every one", plain, sticky, false, sticky},
+        {"back onto its workspace", second, WindowState{.workspace = 0}, false, second},
+        {"off every workspace onto its own", second, sticky, false, second},
+        {"onto every workspace", sticky, second, false, sticky},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wantedState(c.saved, c.live, c.undo), c.wanted);
+    }
+}
+
+TEST(ApplyLayout, PutsEachWindowBackInItsStateAndUndoTakesTheStateBack) {
+    const WindowState maximized{.maximizedVertically = true, .maximizedHorizontally = true};
+    const Rect filling = primary.visible;
+    const Layout layout{
+        Date{},
+        {primary},
+        {win(1, "P", filling), win(2, "P", {100, 100, 300, 300}), win(3, "P", {200, 200, 300, 300})}};
+    Layout saved = layout;
+    saved.windows[0].state = maximized;
+    saved.windows[1].state = WindowState{.minimized = true, .workspace = 1};
+    saved.windows[2].state = WindowState{.fullScreen = true};
+    saved.windows[2].frame = primary.frame;
+
+    // 1: at its maximized frame but not maximized; 2: in place, shown, on the first workspace;
+    // 3: full-screen already, but the desk refuses to move it
+    QList<SavedWindow> live = {win(1, "P", filling), win(2, "P", {100, 100, 300, 300}),
+                               win(3, "P", {0, 0, 800, 600})};
+    live[1].state = WindowState{.workspace = 0};
+    live[2].state = WindowState{.fullScreen = true};
+    FakeDesk desk;
+    desk.reactions.insert(uuid(3), Reaction::stay);
+
+    const RestoreResult result = desk.apply(saved, {primary}, live);
+
+    EXPECT_EQ(desk.moves, (QList<QUuid>{uuid(1), uuid(2), uuid(3)}));
+    EXPECT_EQ(desk.asked[0], maximized);
+    EXPECT_EQ(desk.asked[1], saved.windows[1].state);
+    EXPECT_EQ(result.placedIDs, (QSet<QUuid>{uuid(1), uuid(2)}));
+    ASSERT_EQ(result.outcomes.size(), 3);
+    EXPECT_EQ(result.outcomes[0].state, maximized);
+    EXPECT_EQ(result.outcomes[2].reason, WindowOutcome::Reason::resisted);
+    EXPECT_EQ(result.observed[0].state, maximized);
+    EXPECT_EQ(result.observed[1].state, saved.windows[1].state);
+
+    // the way back holds the states the windows had, and undo shows the window it minimized
+    ASSERT_EQ(result.originals.size(), 2);
+    EXPECT_EQ(result.originals[0].state, WindowState{});
+    EXPECT_EQ(result.originals[1].state, live[1].state);
+    const Layout undo{Date{}, {primary}, result.originals};
+    const RestoreResult back = desk.apply(undo, {primary}, result.observed, true);
+    EXPECT_EQ(back.placedIDs, (QSet<QUuid>{uuid(1), uuid(2)}));
+    EXPECT_EQ(desk.states.value(uuid(1)), WindowState{});
+    EXPECT_EQ(desk.states.value(uuid(2)), live[1].state);
 }
 
 } // namespace

@@ -214,6 +214,55 @@ TEST(Remapped, MapsEveryWindowOrNothing) {
     EXPECT_FALSE(orphan.remapped({target}, {{"A", "T"}, {"B", "T"}, {"E", "T"}}));
 }
 
+TEST(Fitting, AMaximizedOrFullScreenWindowFillsItsDisplay) {
+    const Display d = display("D", {1440, 0, 1920, 1080}, {1440, 30, 1920, 1050});
+    const Rect r{1500, 100, 800, 600};
+    struct Case {
+        const char* name;
+        WindowState state;
+        Rect fitted;
+    };
+    const QList<Case> cases = {
+        {"plain", {}, r},
+        {"minimized", {.minimized = true}, r},
+        {"maximized", {.maximizedVertically = true, .maximizedHorizontally = true}, d.visible},
+        {"maximized vertically", {.maximizedVertically = true}, {1500, 30, 800, 1050}},
+        {"maximized horizontally", {.maximizedHorizontally = true}, {1440, 100, 1920, 600}},
+        {"full-screen", {.fullScreen = true}, d.frame},
+        {"full-screen and maximized", {.maximizedVertically = true, .fullScreen = true}, d.frame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(d.fitting(r, c.state), c.fitted);
+    }
+}
+
+TEST(Fitting, OntoAnotherDisplayAMaximizedWindowFillsItsDestination) {
+    // saved on a display with a panel along the top; the destination has one along the bottom
+    const Display saved = display("S", {0, 0, 1440, 900}, {0, 30, 1440, 870});
+    const Display other = display("O", {0, 0, 1920, 1080}, {0, 0, 1920, 1050});
+    SavedWindow maximized = window("S", saved.visible);
+    maximized.state = {.maximizedVertically = true, .maximizedHorizontally = true};
+    SavedWindow full = window("S", saved.frame, "org.example.App", 2);
+    full.state = {.fullScreen = true};
+    SavedWindow tall = window("S", {100, 30, 600, 870}, "org.example.App", 3);
+    tall.state = {.maximizedVertically = true};
+    const Layout layout{Date{}, {saved}, {maximized, full, tall}};
+
+    const std::optional<Layout> remapped = layout.remapped({other}, {{"S", "O"}});
+    ASSERT_TRUE(remapped);
+    expectRect(remapped->windows[0].frame, other.visible);
+    expectRect(remapped->windows[1].frame, other.frame);
+    EXPECT_DOUBLE_EQ(remapped->windows[2].frame.y, 0);
+    EXPECT_DOUBLE_EQ(remapped->windows[2].frame.height, 1050);
+    EXPECT_EQ(remapped->windows[0].state, maximized.state);
+
+    // the same display with other geometry: a destination of its own size
+    const Display moved = display("S", {0, 0, 1920, 1080}, {0, 0, 1920, 1050});
+    expectRect(layout.destination(maximized, {moved}), moved.visible);
+    expectRect(layout.destination(full, {moved}), moved.frame);
+}
+
 TEST(ForApp, KeepsOnlyThatApplicationsWindowsInOrder) {
     const Display a = display("A", {0, 0, 1000, 1000});
     const Layout layout{Date{7},

@@ -100,6 +100,19 @@ ax::Error FakeAccessibility::setAttribute(const Element& element, const QString&
     return error;
 }
 
+ax::Error FakeAccessibility::setWindowState(const Element& element, const WindowState& state) {
+    std::lock_guard lock(m_mutex);
+    m_stateSets.append({element, state});
+    Window* window = liveWindow(element);
+    if (!window)
+        return ax::Error::invalidElement;
+    if (window->moves == Moves::refuse || window->refused.contains(ax::windowState))
+        return ax::Error::cannotComplete;
+    if (window->moves == Moves::apply)
+        window->values.insert(ax::windowState, state);
+    return ax::Error::success;
+}
+
 Element FakeAccessibility::addApplication(qint32 pid) {
     std::lock_guard lock(m_mutex);
     Application& app = m_applications[pid];
@@ -115,8 +128,7 @@ Element FakeAccessibility::addWindow(qint32 pid, const WindowSpec& spec) {
     Window window;
     window.element = Element{Element::Kind::window, m_nextWindowId++, m_nextLifetime++};
     window.values.insert(ax::subrole, spec.subrole);
-    window.values.insert(ax::minimized, spec.minimized);
-    window.values.insert(ax::fullScreen, spec.fullScreen);
+    window.values.insert(ax::windowState, spec.state);
     window.values.insert(ax::identifier, spec.identifier);
     window.values.insert(ax::title, spec.title);
     window.values.insert(ax::position, ax::Value{ax::Point{spec.frame.x, spec.frame.y}});
@@ -263,6 +275,11 @@ int FakeAccessibility::reads(const Element& element, const QString& attribute) c
     return m_readCounts.value({element, attribute});
 }
 
+QList<std::pair<Element, WindowState>> FakeAccessibility::stateSets() const {
+    std::lock_guard lock(m_mutex);
+    return m_stateSets;
+}
+
 QList<FakeAccessibility::SetRequest> FakeAccessibility::sets() const {
     std::lock_guard lock(m_mutex);
     return m_sets;
@@ -273,6 +290,7 @@ void FakeAccessibility::resetCounts() {
     m_reads = 0;
     m_readCounts.clear();
     m_sets.clear();
+    m_stateSets.clear();
 }
 
 FakeAccessibility::Window* FakeAccessibility::liveWindow(const Element& element) {

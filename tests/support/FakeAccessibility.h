@@ -27,8 +27,7 @@ public:
         QString title;
         QString identifier;
         QString subrole = ax::standardWindow;
-        bool minimized = false;
-        bool fullScreen = false;
+        WindowState state;
     };
 
     struct SetRequest {
@@ -46,6 +45,8 @@ public:
     Element applicationElement(qint32 pid) override;
     ax::Reply copyAttribute(const Element& element, const QString& attribute) override;
     ax::Error setAttribute(const Element& element, const QString& attribute, const ax::Value& value) override;
+    // Takes the state as asked, unless the window refuses moves or this attribute.
+    ax::Error setWindowState(const Element& window, const WindowState& state) override;
 
     // --- the tree
     Element addApplication(qint32 pid);
@@ -86,6 +87,8 @@ public:
     int reads() const;
     int reads(const Element& element, const QString& attribute) const;
     QList<SetRequest> sets() const;
+    // The states asked for with setWindowState, in order.
+    QList<std::pair<Element, WindowState>> stateSets() const;
     void resetCounts();
 
 private:
@@ -116,6 +119,7 @@ private:
     float m_globalTimeout = 0;
     QHash<Element, float> m_elementTimeouts;
     QHash<QPair<Element, QString>, float> m_readTimeouts;
+    QList<std::pair<Element, WindowState>> m_stateSets;
     int m_reads = 0;
     QHash<QPair<Element, QString>, int> m_readCounts;
     QList<SetRequest> m_sets;

@@ -94,8 +94,14 @@ QHash<qint32, QList<Element>> loadWindowTree(const QJsonObject& fixture, FakeWor
             spec.title = o.value(QStringLiteral("title")).toString();
             spec.identifier = o.value(QStringLiteral("identifier")).toString();
             spec.subrole = o.value(QStringLiteral("subrole")).toString(ax::standardWindow);
-            spec.minimized = o.value(QStringLiteral("minimized")).toBool();
-            spec.fullScreen = o.value(QStringLiteral("fullScreen")).toBool();
+            spec.state.minimized = o.value(QStringLiteral("minimized")).toBool();
+            spec.state.fullScreen = o.value(QStringLiteral("fullScreen")).toBool();
+            const QString maximized = o.value(QStringLiteral("maximized")).toString();
+            spec.state.maximizedVertically = maximized == u"both" || maximized == u"vertical";
+            spec.state.maximizedHorizontally = maximized == u"both" || maximized == u"horizontal";
+            spec.state.sticky = o.value(QStringLiteral("allWorkspaces")).toBool();
+            if (o.contains(QStringLiteral("workspace")))
+                spec.state.workspace = o.value(QStringLiteral("workspace")).toInt();
             elements.append(accessibility.addWindow(application.processIdentifier, spec));
         }
     }

@@ -50,7 +50,8 @@ ax::Reply failure(ax::Error error) {
 }
 
 unsigned fieldsFor(const QString& attribute) {
-    if (attribute == ax::subrole || attribute == ax::minimized || attribute == ax::fullScreen)
+    if (attribute == ax::subrole || attribute == ax::minimized || attribute == ax::fullScreen ||
+        attribute == ax::windowState)
         return x11::Field::kind;
     if (attribute == ax::identifier || attribute == ax::title)
         return x11::Field::text;
@@ -75,6 +76,32 @@ void sendToRoot(x11::Connection& c, xcb_window_t window, xcb_atom_t type, std::a
     xcb_send_event(c.raw(), 0, c.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
+}
+
+constexpr quint32 allDesktops = 0xFFFFFFFF;
+constexpr quint32 maximumDesktop = 1023;
+
+enum StateAction : quint32 { removeState = 0, addState = 1 };
+
+void sendState(x11::Connection& c, xcb_window_t window, StateAction action, xcb_atom_t first,
+               xcb_atom_t second = XCB_ATOM_NONE) {
+    constexpr quint32 fromPager = 2;
+    sendToRoot(c, window, c.atom(Atom::_NET_WM_STATE), {action, first, second, fromPager, 0});
+}
+
+// NorthWest gravity: x and y name the outer corner of the frame; width and height the client's inside,
+// so the frame extents and the client's own border come off. Only the parts asked for change.
+void sendGeometry(x11::Connection& c, const x11::WindowInfo& info, const x11::PixelRect& target, bool x,
+                  bool y, bool width, bool height) {
+    const auto& e = info.extents;
+    constexpr quint32 northWest = 1;
+    constexpr quint32 fromPager = 2u << 12;
+    quint32 flags = northWest | fromPager;
+    flags |= (x ? 1u << 8 : 0u) | (y ? 1u << 9 : 0u) | (width ? 1u << 10 : 0u) | (height ? 1u << 11 : 0u);
+    const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
+    const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
+    sendToRoot(c, info.window, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
+               {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
 }
 
 std::atomic<quint64> nextInstance{1};
@@ -132,7 +159,8 @@ bool X11Accessibility::handleEvent(ThreadState& s, const xcb_generic_event_t* ev
         const x11::Connection& c = *s.connection;
         const xcb_atom_t atom = e->atom;
         const bool kind = atom == c.atom(Atom::_NET_WM_WINDOW_TYPE) || atom == c.atom(Atom::_NET_WM_STATE) ||
-                          atom == c.atom(Atom::WM_STATE) || atom == XCB_ATOM_WM_TRANSIENT_FOR;
+                          atom == c.atom(Atom::WM_STATE) || atom == XCB_ATOM_WM_TRANSIENT_FOR ||
+                          atom == c.atom(Atom::_NET_WM_DESKTOP);
         const bool read = kind || atom == c.atom(Atom::_NET_WM_NAME) || atom == XCB_ATOM_WM_NAME ||
                           atom == c.atom(Atom::WM_WINDOW_ROLE) || atom == c.atom(Atom::_NET_FRAME_EXTENTS) ||
                           atom == XCB_ATOM_WM_CLASS || atom == c.atom(Atom::_NET_WM_PID) ||
@@ -265,6 +293,50 @@ std::optional<x11::PixelRect> X11Accessibility::primaryRect(ThreadState& s, x11:
     s.primary = monitors->front().rect;
     s.primaryFetched = x11::Clock::now();
     return s.primary;
+}
+
+bool X11Accessibility::readDesktops(ThreadState& s, x11::Deadline deadline) {
+    // One read serves a scan's windows; switching workspaces is rarer than that.
+    if (s.desktopsFetched && x11::Clock::now() - *s.desktopsFetched < clientsLife)
+        return true;
+    x11::Connection& c = *s.connection;
+    x11::Pending currentRequest =
+        c.getProperty(c.root(), c.atom(Atom::_NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL, 1);
+    x11::Pending countRequest =
+        c.getProperty(c.root(), c.atom(Atom::_NET_NUMBER_OF_DESKTOPS), XCB_ATOM_CARDINAL, 1);
+    auto current = currentRequest.take<xcb_get_property_reply_t>(deadline);
+    auto count = countRequest.take<xcb_get_property_reply_t>(deadline);
+    if (current.status != x11::ReplyStatus::ok || count.status != x11::ReplyStatus::ok)
+        return false;
+    // a window manager without workspaces answers with no property
+    const auto first = [](const auto& reply) {
+        const auto values = x11::cardinals(reply.get());
+        return values.empty() ? std::nullopt : std::optional<quint32>(values.front());
+    };
+    s.currentDesktop = first(current);
+    s.desktopCount = first(count);
+    s.desktopsFetched = x11::Clock::now();
+    return true;
+}
+
+WindowState X11Accessibility::stateOf(const ThreadState& s, const x11::WindowInfo& info) const {
+    const x11::Connection& c = *s.connection;
+    WindowState state;
+    state.maximizedVertically = info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT));
+    state.maximizedHorizontally = info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ));
+    state.fullScreen = info.hasState(c.atom(Atom::_NET_WM_STATE_FULLSCREEN));
+    state.sticky = info.desktop == allDesktops;
+    if (info.desktop && !state.sticky && *info.desktop <= maximumDesktop)
+        state.workspace = int(*info.desktop);
+    // Window managers mark windows of the other workspaces, and shaded ones, iconic too; only the
+    // hidden state, or iconic on the workspace in view, is the user's minimizing.
+    const bool elsewhere =
+        !state.sticky && info.desktop && s.currentDesktop && *info.desktop != *s.currentDesktop;
+    constexpr quint32 iconic = 3;
+    state.minimized =
+        info.hasState(c.atom(Atom::_NET_WM_STATE_HIDDEN)) ||
+        (info.wmState == iconic && !elsewhere && !info.hasState(c.atom(Atom::_NET_WM_STATE_SHADED)));
+    return state;
 }
 
 ax::Reply X11Accessibility::copyAttribute(const Element& element, const QString& attribute) {
@@ -449,6 +521,7 @@ void X11Accessibility::describeClients(std::vector<x11::WindowInfo>& windows, x1
         w.transientFor = kind.transientFor;
         w.states = kind.states;
         w.wmState = kind.wmState;
+        w.desktop = kind.desktop;
     }
 }
 
@@ -519,10 +592,19 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     const x11::Connection& c = *s.connection;
     if (attribute == ax::subrole)
         return success(subroleOf(*info, c));
-    if (attribute == ax::minimized)
-        return success(info->hasState(c.atom(Atom::_NET_WM_STATE_HIDDEN)) || info->wmState == 3);
+    if (attribute == ax::minimized) {
+        if (!readDesktops(s, deadlineNow()))
+            return failure(ax::Error::cannotComplete);
+        return success(stateOf(s, *info).minimized);
+    }
     if (attribute == ax::fullScreen)
         return success(info->hasState(c.atom(Atom::_NET_WM_STATE_FULLSCREEN)));
+    if (attribute == ax::windowState) {
+        // iconic on another workspace is not minimized: that needs the current workspace
+        if (!readDesktops(s, deadlineNow()))
+            return failure(ax::Error::cannotComplete);
+        return success(stateOf(s, *info));
+    }
     if (attribute == ax::identifier)
         return info->role ? success(*info->role) : failure(ax::Error::noValue);
     if (attribute == ax::title)
@@ -639,6 +721,7 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, {}));
     x11::fetchWindows(c, all, x11::Field::kind | x11::Field::geometry, deadline);
     const auto primary = primaryRect(s, deadline);
+    const bool desktopsKnown = readDesktops(s, deadline);
 
     std::vector<PendingMove> pending;
     for (size_t k = 0; k < infos.size(); ++k) {
@@ -653,14 +736,29 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
             answer = ax::Error::cannotComplete;
             continue;
         }
-        const Rect& f = requests[requestOf[k]].frame;
+        const FrameRequest& r = requests[requestOf[k]];
+        const Rect& f = r.frame;
         const x11::PixelRect target{int(std::lround(f.x)) + primary->x, int(std::lround(f.y)) + primary->y,
                                     int(std::lround(f.width)), int(std::lround(f.height))};
-        if (target == info.frame())
+        if (!r.state) {
+            if (target == info.frame())
+                continue;
+            watch(s, info.window);
+            sendMoveResize(c, info, target, true, true);
+            pending.push_back(PendingMove{info.window, target, false, std::nullopt});
+            continue;
+        }
+        // without the workspace in view, a window iconic elsewhere could not be told from a minimized one
+        if (!desktopsKnown) {
+            answer = ax::Error::cannotComplete;
+            continue;
+        }
+        const WindowState now = stateOf(s, info);
+        if (now == *r.state && target == info.frame())
             continue;
         watch(s, info.window);
-        sendMoveResize(c, info, target, true, true);
-        pending.push_back(PendingMove{info.window, target});
+        sendPlacement(c, info, now, *r.state, target, s);
+        pending.push_back(PendingMove{info.window, target, false, r.state});
     }
     if (pending.empty())
         return answers;
@@ -686,8 +784,12 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         for (size_t k = 0; k < again.size(); ++k) {
             if (again[k].gone || !again[k].geometryOk || again[k].frame() == pending[k].target)
                 continue;
-            sendMoveResize(c, again[k], pending[k].target, true, true);
-            retry.push_back(PendingMove{pending[k].window, pending[k].target});
+            // a window that fills its display, or is hidden, takes no frame of its own
+            const std::optional<WindowState>& wanted = pending[k].state;
+            if (wanted && (wanted->maximized() || wanted->fullScreen || wanted->minimized))
+                continue;
+            sendGeometry(c, again[k], pending[k].target, true, true, true, true);
+            retry.push_back(PendingMove{pending[k].window, pending[k].target, false, wanted});
         }
         c.flush();
         pending = std::move(retry);
@@ -704,7 +806,8 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     std::vector<x11::WindowInfo*> pointers;
     for (x11::WindowInfo& info : after)
         pointers.push_back(&info);
-    x11::fetchWindows(c, pointers, x11::Field::geometry, x11::deadlineAfter(timeoutFor(s, {})));
+    x11::fetchWindows(c, pointers, x11::Field::geometry | x11::Field::kind,
+                      x11::deadlineAfter(timeoutFor(s, {})));
     const auto now = x11::Clock::now();
     for (x11::WindowInfo& info : after) {
         if (info.gone || !info.geometryOk)
@@ -712,7 +815,7 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         Entry& entry = s.snapshot[info.window];
         entry.info = std::move(info);
         entry.fetched = now;
-        entry.propertiesCurrent = false; // only the geometry was read
+        entry.propertiesCurrent = false; // only the geometry and state were read
         entry.layout = s.layout;
     }
     return answers;
@@ -722,40 +825,96 @@ void X11Accessibility::sendMoveResize(x11::Connection& c, const x11::WindowInfo&
                                       const x11::PixelRect& target, bool position, bool size) {
     // a maximized window would keep its maximized frame
     if (info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT)) ||
-        info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ))) {
-        constexpr quint32 remove = 0;
-        sendToRoot(c, info.window, c.atom(Atom::_NET_WM_STATE),
-                   {remove, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
-                    c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ), 2, 0});
+        info.hasState(c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ)))
+        sendState(c, info.window, removeState, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                  c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ));
+    sendGeometry(c, info, target, position, position, size, size);
+}
+
+void X11Accessibility::sendPlacement(x11::Connection& c, const x11::WindowInfo& info, const WindowState& now,
+                                     const WindowState& wanted, const x11::PixelRect& target,
+                                     const ThreadState& s) const {
+    const xcb_window_t w = info.window;
+    const bool frameRight = info.frame() == target;
+
+    // The workspace first: moving it there changes neither the one in view nor the focus.
+    std::optional<quint32> desktop;
+    if (wanted.sticky && !now.sticky)
+        desktop = allDesktops;
+    else if (!wanted.sticky && wanted.workspace && (now.sticky || now.workspace != wanted.workspace) &&
+             (!s.desktopCount || quint32(*wanted.workspace) < *s.desktopCount))
+        desktop = quint32(*wanted.workspace);
+    if (desktop) {
+        constexpr quint32 fromPager = 2;
+        sendToRoot(c, w, c.atom(Atom::_NET_WM_DESKTOP), {*desktop, fromPager, 0, 0, 0});
     }
-    // NorthWest gravity: x and y name the outer corner of the frame; width and height the client's
-    // inside, so the frame extents and the client's own border come off.
-    const auto& e = info.extents;
-    constexpr quint32 northWest = 1;
-    constexpr quint32 fromPager = 2u << 12;
-    quint32 flags = northWest | fromPager;
-    if (position)
-        flags |= (1u << 8) | (1u << 9);
-    if (size)
-        flags |= (1u << 10) | (1u << 11);
-    const int clientWidth = std::max(1, target.width - int(e[0] + e[1]) - 2 * info.border);
-    const int clientHeight = std::max(1, target.height - int(e[2] + e[3]) - 2 * info.border);
-    sendToRoot(c, info.window, c.atom(Atom::_NET_MOVERESIZE_WINDOW),
-               {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
+
+    // A full-screen or maximized window keeps its frame against any move: it leaves that state to move,
+    // and the window manager gives back its own frame, which the move then carries to the other display.
+    const bool leaveFullScreen = now.fullScreen && (!wanted.fullScreen || !frameRight);
+    const bool leaveMaximized =
+        now.maximized() && (!frameRight || now.maximizedVertically != wanted.maximizedVertically ||
+                            now.maximizedHorizontally != wanted.maximizedHorizontally);
+    if (leaveFullScreen)
+        sendState(c, w, removeState, c.atom(Atom::_NET_WM_STATE_FULLSCREEN));
+    if (leaveMaximized)
+        sendState(c, w, removeState, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                  c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ));
+
+    // Only the directions the window keeps as its own take the frame; the rest the display decides.
+    if (!frameRight) {
+        const bool fills = wanted.fullScreen || (wanted.maximizedVertically && wanted.maximizedHorizontally);
+        if (fills)
+            sendGeometry(c, info, target, true, true, false, false);
+        else
+            sendGeometry(c, info, target, true, true, !wanted.maximizedHorizontally,
+                         !wanted.maximizedVertically);
+    }
+
+    if (wanted.fullScreen && (leaveFullScreen || !now.fullScreen))
+        sendState(c, w, addState, c.atom(Atom::_NET_WM_STATE_FULLSCREEN));
+    if (wanted.maximized() && (leaveMaximized || !now.maximized())) {
+        const xcb_atom_t vertical = c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT);
+        const xcb_atom_t horizontal = c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ);
+        if (wanted.maximizedVertically)
+            sendState(c, w, addState, vertical,
+                      wanted.maximizedHorizontally ? horizontal : xcb_atom_t(XCB_ATOM_NONE));
+        else
+            sendState(c, w, addState, horizontal);
+    }
+
+    // Minimized after the move, so it shows again where it belongs. Showing a window is only ever asked
+    // to undo the program's own minimizing, and through the state, which focuses nothing.
+    if (wanted.minimized && !now.minimized) {
+        constexpr quint32 iconicState = 3;
+        sendToRoot(c, w, c.atom(Atom::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
+    } else if (!wanted.minimized && now.minimized) {
+        sendState(c, w, removeState, c.atom(Atom::_NET_WM_STATE_HIDDEN));
+    }
 }
 
 void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end) {
     x11::Connection& c = *s.connection;
     std::optional<x11::Clock::time_point> quietAt;
+    const auto isStateAtom = [&c](xcb_atom_t atom) {
+        return atom == c.atom(Atom::_NET_WM_STATE) || atom == c.atom(Atom::WM_STATE) ||
+               atom == c.atom(Atom::_NET_WM_DESKTOP);
+    };
     while (!pending.empty()) {
         std::unordered_set<xcb_window_t> configured;
         std::unordered_set<xcb_window_t> destroyed;
         while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
             const int type = event->response_type & 0x7f;
-            if (type == XCB_CONFIGURE_NOTIFY)
+            if (type == XCB_CONFIGURE_NOTIFY) {
                 configured.insert(reinterpret_cast<xcb_configure_notify_event_t*>(event)->window);
-            else if (type == XCB_DESTROY_NOTIFY)
+            } else if (type == XCB_DESTROY_NOTIFY) {
                 destroyed.insert(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                // a state change may move nothing: its answer is the property
+                const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (isStateAtom(e->atom))
+                    configured.insert(e->window);
+            }
             // Also the other windows' destructions and property changes, which the scans rely on.
             handleEvent(s, event);
             std::free(event);
@@ -763,24 +922,36 @@ void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>&
         std::erase_if(pending, [&](const PendingMove& p) { return destroyed.contains(p.window); });
 
         std::vector<x11::WindowInfo> answered;
+        std::vector<x11::WindowInfo> answeredWithState;
         for (PendingMove& p : pending) {
             if (configured.contains(p.window)) {
                 p.configured = true;
-                answered.push_back(x11::WindowInfo::of(p.window));
+                (p.state ? answeredWithState : answered).push_back(x11::WindowInfo::of(p.window));
             }
         }
-        if (!answered.empty()) {
+        if (!answered.empty() || !answeredWithState.empty()) {
             std::vector<x11::WindowInfo*> pointers;
             for (x11::WindowInfo& info : answered)
                 pointers.push_back(&info);
-            x11::fetchWindows(c, pointers, x11::Field::geometry, end);
+            std::vector<x11::WindowInfo*> withState;
+            for (x11::WindowInfo& info : answeredWithState)
+                withState.push_back(&info);
+            x11::fetchWindows(c, pointers, x11::Field::geometry, end, true, withState,
+                              x11::Field::geometry | x11::Field::kind);
             std::unordered_set<xcb_window_t> settled;
-            for (const x11::WindowInfo& info : answered) {
+            const auto judge = [&](const x11::WindowInfo& info) {
                 const auto p = std::find_if(pending.begin(), pending.end(),
                                             [&](const PendingMove& m) { return m.window == info.window; });
-                if (info.gone || !info.geometryOk || info.frame() == p->target)
+                if (info.gone || !info.geometryOk)
                     settled.insert(info.window);
-            }
+                else if (info.frame() == p->target &&
+                         (!p->state || (info.kindOk && stateOf(s, info) == *p->state)))
+                    settled.insert(info.window);
+            };
+            for (const x11::WindowInfo& info : answered)
+                judge(info);
+            for (const x11::WindowInfo& info : answeredWithState)
+                judge(info);
             std::erase_if(pending, [&](const PendingMove& p) { return settled.contains(p.window); });
             quietAt = x11::Clock::now() + settleQuiet;
             continue; // the reads may have queued more events

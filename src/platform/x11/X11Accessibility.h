@@ -66,6 +66,10 @@ private:
         bool rootWatched = false; // SubstructureNotify selected on the root
         std::optional<x11::PixelRect> primary;
         x11::Clock::time_point primaryFetched;
+        // The window manager's workspaces: the current one and how many there are, when it has them.
+        std::optional<quint32> currentDesktop;
+        std::optional<quint32> desktopCount;
+        std::optional<x11::Clock::time_point> desktopsFetched;
         // The client list the application list just read: the windows of each application in the same
         // scan come from it rather than from one more round trip each.
         std::vector<xcb_window_t> clients;
@@ -89,6 +93,9 @@ private:
     // One reading of the window manager's presence; nothing when the server did not answer in time.
     std::optional<bool> readTrust(ThreadState& s);
     std::optional<x11::PixelRect> primaryRect(ThreadState& s, x11::Deadline deadline);
+    // False when the server did not answer in time.
+    bool readDesktops(ThreadState& s, x11::Deadline deadline);
+    WindowState stateOf(const ThreadState& s, const x11::WindowInfo& info) const;
     ax::Reply windowsOf(ThreadState& s, const Element& app);
     ax::Reply focusedWindowOf(ThreadState& s, const Element& app);
     ax::Reply windowAttribute(ThreadState& s, const Element& window, const QString& attribute);
@@ -99,7 +106,8 @@ private:
     struct PendingMove {
         xcb_window_t window = XCB_NONE;
         x11::PixelRect target;
-        bool configured = false; // the window manager has answered at least once
+        bool configured = false;          // the window manager has answered at least once
+        std::optional<WindowState> state; // the state it is to end in, when one was asked
     };
     // Waits until every window is at its target, or every one has been answered and the window manager
     // has gone quiet, or `end`; leaves in `pending` the windows that are not at their targets.
@@ -107,6 +115,10 @@ private:
     // caller flushes.
     static void sendMoveResize(x11::Connection& c, const x11::WindowInfo& info, const x11::PixelRect& target,
                                bool position, bool size);
+    // Asks the window manager to put the window at the frame in the state: out of the states that would
+    // keep it where it is, onto its workspace, moved, then into its state on the display it now stands on.
+    void sendPlacement(x11::Connection& c, const x11::WindowInfo& info, const WindowState& now,
+                       const WindowState& wanted, const x11::PixelRect& target, const ThreadState& s) const;
     void awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end);
     Element windowElement(xcb_window_t window);
 

@@ -91,6 +91,15 @@ void X11EventWatcher::handle(const xcb_generic_event_t* event) {
     const quint8 randrBase = c.randrEventBase();
     if (randrBase &&
         (type == randrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrBase + XCB_RANDR_NOTIFY)) {
+        if (type == randrBase + XCB_RANDR_NOTIFY) {
+            const auto* e = reinterpret_cast<const xcb_randr_notify_event_t*>(event);
+            // A monitor switched off, even for a moment, is one the window manager took windows from.
+            if (e->subCode == XCB_RANDR_NOTIFY_CRTC_CHANGE && e->u.cc.mode == XCB_NONE)
+                m_monitorLeft = true;
+            else if (e->subCode == XCB_RANDR_NOTIFY_OUTPUT_CHANGE &&
+                     (e->u.oc.crtc == XCB_NONE || e->u.oc.connection != XCB_RANDR_CONNECTION_CONNECTED))
+                m_monitorLeft = true;
+        }
         screensMayHaveChanged();
         return;
     }
@@ -227,11 +236,15 @@ void X11EventWatcher::compareScreens() {
         return;
     }
     const auto began = std::exchange(m_changeBegan, std::nullopt);
-    if (*signature == m_signature)
-        return;
-    m_signature = std::move(*signature);
+    const bool monitorLeft = std::exchange(m_monitorLeft, false);
     const std::chrono::duration<double> ago =
         began ? std::chrono::steady_clock::now() - *began : std::chrono::duration<double>::zero();
+    if (*signature == m_signature) {
+        if (monitorLeft)
+            emit m_notifications.screensBlinked(ago.count());
+        return;
+    }
+    m_signature = std::move(*signature);
     emit m_notifications.screenParametersChanged(ago.count());
 }
 

@@ -62,6 +62,7 @@ private:
     QTimer m_retry; // after a read the server did not answer
     // When the first event not yet compared came: the change the report is about began then.
     std::optional<std::chrono::steady_clock::time_point> m_changeBegan;
+    bool m_monitorLeft = false; // in the burst being gathered, a CRTC or output was switched off
     QTimer m_dpmsTimer;
     QByteArray m_signature;
     std::optional<bool> m_screensOn;

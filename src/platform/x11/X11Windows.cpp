@@ -24,6 +24,7 @@ enum class Request : quint8 {
     transientFor,
     netState,
     wmState,
+    desktop,
     role,
     netName,
     wmName,
@@ -89,6 +90,8 @@ Pending send(Connection& c, xcb_window_t window, Request request) {
         return c.getProperty(window, c.atom(Atom::_NET_WM_STATE), XCB_ATOM_ATOM, 64);
     case Request::wmState:
         return c.getProperty(window, c.atom(Atom::WM_STATE), XCB_GET_PROPERTY_TYPE_ANY, 2);
+    case Request::desktop:
+        return c.getProperty(window, c.atom(Atom::_NET_WM_DESKTOP), XCB_ATOM_CARDINAL, 1);
     case Request::role:
         return c.getProperty(window, c.atom(Atom::WM_WINDOW_ROLE), XCB_GET_PROPERTY_TYPE_ANY, 256);
     case Request::netName:
@@ -115,6 +118,7 @@ bool& okFlag(WindowInfo& info, Request request) {
     case Request::transientFor:
     case Request::netState:
     case Request::wmState:
+    case Request::desktop:
         return info.kindOk;
     case Request::role:
     case Request::netName:
@@ -206,6 +210,11 @@ void take(Connection& c, Step& step, Deadline deadline, NetName& netName) {
     case Request::wmState:
         info.wmState = first32(r, 0);
         break;
+    case Request::desktop: {
+        const auto [v, n] = values32(r);
+        info.desktop = n ? std::optional<quint32>(v[0]) : std::nullopt;
+        break;
+    }
     case Request::role:
         if (r && r->format == 8)
             info.role = latin1Text(bytes(r));
@@ -270,7 +279,7 @@ void fetchWindows(Connection& c, const std::vector<WindowInfo*>& windows, unsign
                   bool batched, const std::vector<WindowInfo*>& more, unsigned moreFields) {
     static constexpr Request identityRequests[] = {Request::pid, Request::leader, Request::wmClass};
     static constexpr Request kindRequests[] = {Request::windowType, Request::transientFor, Request::netState,
-                                               Request::wmState};
+                                               Request::wmState, Request::desktop};
     static constexpr Request textRequests[] = {Request::role, Request::netName, Request::wmName};
     static constexpr Request geometryRequests[] = {Request::geometry, Request::origin, Request::extents};
 

@@ -40,7 +40,8 @@ struct WindowInfo {
     std::vector<xcb_atom_t> types;
     xcb_window_t transientFor = XCB_NONE;
     std::vector<xcb_atom_t> states;
-    quint32 wmState = 0; // ICCCM: 1 normal, 3 iconic; 0 when absent
+    quint32 wmState = 0;            // ICCCM: 1 normal, 3 iconic; 0 when absent
+    std::optional<quint32> desktop; // _NET_WM_DESKTOP; 0xFFFFFFFF on every desktop
 
     bool textOk = false;
     std::optional<QString> role;

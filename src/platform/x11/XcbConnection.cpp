@@ -45,6 +45,12 @@ constexpr std::array<const char*, static_cast<size_t>(Atom::count)> atomNames = 
     "_NET_MOVERESIZE_WINDOW",
     "_NET_WM_STRUT",
     "_NET_WM_STRUT_PARTIAL",
+    "_NET_WM_DESKTOP",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_NUMBER_OF_DESKTOPS",
+    "_NET_WM_STATE_STICKY",
+    "_NET_WM_STATE_SHADED",
+    "WM_CHANGE_STATE",
 };
 
 } // namespace
