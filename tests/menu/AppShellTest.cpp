@@ -126,7 +126,9 @@ TEST_F(Shell, EveryWayOfClosingTheMenuForgetsTheWindowItWasOpenedOver) {
         settle();
         EXPECT_EQ(shell().menu(), nullptr);
         EXPECT_FALSE(r.c().focusedWindow().has_value());
-        EXPECT_EQ(settings().window() && settings().window()->isVisible(), closer.showsSettings);
+        // one read of the weak pointer: a second could be null for all the optimiser knows
+        const QWidget* window = settings().window();
+        EXPECT_EQ(window && window->isVisible(), closer.showsSettings);
     }
     EXPECT_EQ(r.c().settingsPane(), Pane::layouts) << "Layouts… asks for its pane";
 }
@@ -200,8 +202,9 @@ TEST_F(Shell, WithoutATrayItSaysSoOnceAndOpensTheSettingsWindow) {
     trayAvailable = [&asked] { return ++asked > 99; };
     shell().launch();
     settle();
-    ASSERT_NE(settings().window(), nullptr);
-    EXPECT_TRUE(settings().window()->isVisible());
+    const QWidget* window = settings().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said.value(0).contains(QStringLiteral("no system tray")));
     // no menu hangs from a tray that is not there, and a later launch with a tray still opens it once
