@@ -72,6 +72,28 @@ bool requestState(const QByteArray& display, quint32 window, bool add, const cha
     return ok;
 }
 
+// One CARDINAL or WINDOW value of the root, such as the active window or the current workspace.
+std::optional<quint32> rootValue(const QByteArray& display, const char* name) {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    std::optional<quint32> value;
+    if (!xcb_connection_has_error(c)) {
+        auto* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (atom) {
+            auto* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+                nullptr);
+            if (reply && xcb_get_property_value_length(reply) >= 4)
+                value = *static_cast<const quint32*>(xcb_get_property_value(reply));
+            std::free(reply);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return value;
+}
+
 class WindowAccessDesk : public desk::PlatformTest {
 protected:
     void SetUp() override {
@@ -179,7 +201,7 @@ TEST_F(WindowAccessDesk, PlacesTheFocusedWindowOnTheOtherMonitor) {
     }));
 }
 
-TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreSkippedButKeepTheirIds) {
+TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreKeptWithTheirStateAndIds) {
     auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--geometry",
                      "400x300+600+150", "--open", "1"});
     ASSERT_NE(c, nullptr);
@@ -187,47 +209,141 @@ TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreSkippedButKeepTheirIds)
     const quint32 fullScreen = c->windows()[1];
     const auto before = settled(c->windows());
     ASSERT_TRUE(before);
-    const QUuid minimizedId = scanned(*before, minimized)->id;
+    const SavedWindow minimizedBefore = *scanned(*before, minimized);
     const QUuid fullScreenId = scanned(*before, fullScreen)->id;
 
     {
         SCOPED_TRACE("minimized");
         ASSERT_EQ(desk->run({"xdotool", "windowminimize", "--sync", QString::number(minimized)}), 0);
+        std::optional<SavedWindow> hidden;
         EXPECT_TRUE(desk::Desk::waitUntil([&] {
-            const WindowAccess::Scan now = scan();
-            const auto other = scanned(now, fullScreen);
-            return !scanned(now, minimized) && other && other->id == fullScreenId;
+            hidden = scanned(scan(), minimized);
+            return hidden && hidden->state.minimized;
         }));
+        ASSERT_TRUE(hidden);
+        // where it shows again
+        EXPECT_EQ(hidden->id, minimizedBefore.id);
+        EXPECT_EQ(hidden->frame, minimizedBefore.frame);
         ASSERT_EQ(desk->run({"xdotool", "windowactivate", "--sync", QString::number(minimized)}), 0);
-        std::optional<SavedWindow> back;
-        EXPECT_TRUE(desk::Desk::waitUntil([&] { return (back = scanned(scan(), minimized)).has_value(); }));
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->id, minimizedId);
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
+            const auto back = scanned(scan(), minimized);
+            return back && back->id == minimizedBefore.id && back->state.isNormal();
+        }));
     }
     {
         SCOPED_TRACE("full screen");
         ASSERT_TRUE(requestState(desk->display(), fullScreen, true, "_NET_WM_STATE_FULLSCREEN"));
+        std::optional<SavedWindow> full;
         EXPECT_TRUE(desk::Desk::waitUntil([&] {
-            const WindowAccess::Scan now = scan();
-            const auto other = scanned(now, minimized);
-            return !scanned(now, fullScreen) && other && other->id == minimizedId;
+            full = scanned(scan(), fullScreen);
+            return full && full->state.fullScreen;
         }));
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->id, fullScreenId);
+        EXPECT_EQ(full->frame, display(true).frame);
         ASSERT_TRUE(requestState(desk->display(), fullScreen, false, "_NET_WM_STATE_FULLSCREEN"));
-        std::optional<SavedWindow> back;
-        EXPECT_TRUE(desk::Desk::waitUntil([&] { return (back = scanned(scan(), fullScreen)).has_value(); }));
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->id, fullScreenId);
+        EXPECT_TRUE(desk::Desk::waitUntil([&] {
+            const auto back = scanned(scan(), fullScreen);
+            return back && back->id == fullScreenId && back->state.isNormal();
+        }));
     }
 }
 
-TEST_F(WindowAccessDesk, WindowsStartedFullScreenOrMinimizedAreSkipped) {
+TEST_F(WindowAccessDesk, WindowsStartedFullScreenOrMinimizedAreKeptWithTheirState) {
     auto c = client({"--class", "notes,Notes", "--geometry", "400x300+100+100", "--open", "1", "--state",
                      "fullscreen", "--open", "1", "--state", "minimized", "--open", "1"});
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(settled({c->windows()[0]}));
     const WindowAccess::Scan now = scan();
-    EXPECT_FALSE(scanned(now, c->windows()[1]));
-    EXPECT_FALSE(scanned(now, c->windows()[2]));
+    const auto full = scanned(now, c->windows()[1]);
+    const auto hidden = scanned(now, c->windows()[2]);
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(full->state.fullScreen);
+    EXPECT_TRUE(hidden->state.minimized);
+    EXPECT_FALSE(scanned(now, c->windows()[0])->state.minimized);
+}
+
+// Every state put on windows of the left monitor, as a restore onto the right one asks, then taken back
+// by undo: the window manager really holds each state, and nothing else moves, shows or takes the focus.
+TEST_F(WindowAccessDesk, PutsWindowsInTheirStateOnTheOtherMonitorAndUndoTakesItBack) {
+    struct Case {
+        const char* title;
+        WindowState state;
+    };
+    const QList<Case> cases = {
+        {"plain", {}},
+        {"maximized", {.maximizedVertically = true, .maximizedHorizontally = true}},
+        {"tall", {.maximizedVertically = true}},
+        {"wide", {.maximizedHorizontally = true}},
+        {"full", {.fullScreen = true}},
+        {"hidden", {.minimized = true}},
+        {"elsewhere", {.workspace = 1}},
+        {"everywhere", {.sticky = true}},
+    };
+    QStringList arguments{"--class", "notes,Notes"};
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        arguments << "--title" << cases[i].title << "--geometry"
+                  << QStringLiteral("400x300+%1+%2").arg(60 + 40 * i).arg(60 + 30 * i) << "--open"
+                  << "1";
+    auto c = client(arguments);
+    ASSERT_NE(c, nullptr);
+    const auto before = settled(c->windows());
+    ASSERT_TRUE(before);
+    const Display& left = display(true);
+    const Display& right = display(false);
+    // the user works in the plain window, which stays in view: hiding the focused window would hand the
+    // focus on by itself
+    ASSERT_EQ(desk->run({"xdotool", "windowactivate", "--sync", QString::number(c->windows()[0])}), 0);
+    const auto focusBefore = rootValue(desk->display(), "_NET_ACTIVE_WINDOW");
+    ASSERT_EQ(focusBefore, c->windows()[0]);
+    const auto workspaceBefore = rootValue(desk->display(), "_NET_CURRENT_DESKTOP");
+
+    Layout layout{Date{}, displays, {}};
+    QHash<QUuid, WindowState> asked;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SavedWindow w = *scanned(*before, c->windows()[size_t(i)]);
+        ASSERT_TRUE(w.state.isNormal()) << cases[i].title;
+        w.frame = right.fitting(right.placing(w.frame, left), cases[i].state);
+        w.display = right.id;
+        w.state = cases[i].state;
+        if (!w.state.workspace && !w.state.sticky)
+            w.state.workspace = 0;
+        asked.insert(w.id, w.state);
+        layout.windows.append(w);
+    }
+
+    const RestoreResult result = access->restore(layout, displays, *before, true, {});
+    for (const WindowOutcome& o : result.outcomes)
+        EXPECT_TRUE(o.placed()) << o.describe().toStdString();
+    const WindowAccess::Scan after = scan();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        const auto w = scanned(after, c->windows()[size_t(i)]);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->state, asked.value(w->id));
+        EXPECT_TRUE(near(w->frame, layout.windows[i].frame))
+            << text(w->frame) << " asked " << text(layout.windows[i].frame);
+    }
+    EXPECT_TRUE(desk::Desk::waitUntil([&] {
+        return rootValue(desk->display(), "_NET_ACTIVE_WINDOW") == focusBefore;
+    })) << "the focus went to "
+        << rootValue(desk->display(), "_NET_ACTIVE_WINDOW").value_or(0);
+    EXPECT_EQ(rootValue(desk->display(), "_NET_CURRENT_DESKTOP"), workspaceBefore);
+
+    // undo: back on the left, plain, on the first workspace, shown
+    const RestoreResult back =
+        access->restore(Layout{Date{}, displays, result.originals}, displays, after, true, {});
+    EXPECT_EQ(back.placedIDs.size(), cases.size());
+    const WindowAccess::Scan undone = scan();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        const auto w = scanned(undone, c->windows()[size_t(i)]);
+        const auto was = scanned(*before, c->windows()[size_t(i)]);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->state, was->state);
+        EXPECT_TRUE(near(w->frame, was->frame)) << text(w->frame) << " was " << text(was->frame);
+    }
 }
 
 TEST_F(WindowAccessDesk, TransientDialogsAndDocksAreSkipped) {

@@ -104,6 +104,40 @@ void sendGeometry(x11::Connection& c, const x11::WindowInfo& info, const x11::Pi
                {flags, quint32(target.x), quint32(target.y), quint32(clientWidth), quint32(clientHeight)});
 }
 
+// What a window keeps against a move: a full-screen or maximized one leaves that state to move, or to
+// take other maximized directions.
+struct Leaving {
+    bool fullScreen = false;
+    bool maximized = false;
+    bool any() const { return fullScreen || maximized; }
+};
+
+Leaving leaving(const WindowState& now, const WindowState& wanted, bool frameRight) {
+    Leaving l;
+    l.fullScreen = now.fullScreen && (!wanted.fullScreen || !frameRight);
+    l.maximized = now.maximized() && (!frameRight || now.maximizedVertically != wanted.maximizedVertically ||
+                                      now.maximizedHorizontally != wanted.maximizedHorizontally);
+    return l;
+}
+
+void sendLeaving(x11::Connection& c, xcb_window_t window, const Leaving& l) {
+    if (l.fullScreen)
+        sendState(c, window, removeState, c.atom(Atom::_NET_WM_STATE_FULLSCREEN));
+    if (l.maximized)
+        sendState(c, window, removeState, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
+                  c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ));
+}
+
+// The window that has the focus; nothing when the server did not answer.
+std::optional<xcb_window_t> activeWindow(x11::Connection& c, x11::Deadline deadline) {
+    x11::Pending request = c.getProperty(c.root(), c.atom(Atom::_NET_ACTIVE_WINDOW), XCB_ATOM_WINDOW, 1);
+    auto reply = request.take<xcb_get_property_reply_t>(deadline);
+    if (reply.status != x11::ReplyStatus::ok)
+        return std::nullopt;
+    const auto values = x11::cardinals(reply.get());
+    return values.empty() ? xcb_window_t(XCB_NONE) : xcb_window_t(values.front());
+}
+
 std::atomic<quint64> nextInstance{1};
 
 // The state this thread used last, by instance number: no mutex for the reads of a scan.
@@ -722,6 +756,45 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     x11::fetchWindows(c, all, x11::Field::kind | x11::Field::geometry, deadline);
     const auto primary = primaryRect(s, deadline);
     const bool desktopsKnown = readDesktops(s, deadline);
+    const std::optional<xcb_window_t> focusBefore = activeWindow(c, deadline);
+    bool enteringFullScreen = false;
+    std::vector<PendingMove> minimizeLater;
+
+    // Windows that must leave full-screen or maximized to move do so first, and are read again once the
+    // window manager has given back their own frame: their decorations change with the state, and the
+    // size asked for the client depends on them.
+    if (desktopsKnown && primary) {
+        std::vector<PendingMove> waiting;
+        std::vector<x11::WindowInfo*> reread;
+        for (size_t k = 0; k < infos.size(); ++k) {
+            x11::WindowInfo& info = infos[k];
+            const FrameRequest& r = requests[requestOf[k]];
+            if (info.gone || !info.kindOk || !info.geometryOk || !r.state)
+                continue;
+            const Rect& f = r.frame;
+            const x11::PixelRect target{int(std::lround(f.x)) + primary->x,
+                                        int(std::lround(f.y)) + primary->y, int(std::lround(f.width)),
+                                        int(std::lround(f.height))};
+            const WindowState now = stateOf(s, info);
+            const Leaving left = leaving(now, *r.state, info.frame() == target);
+            if (!left.any())
+                continue;
+            watch(s, info.window);
+            sendLeaving(c, info.window, left);
+            WindowState after = now;
+            after.fullScreen = now.fullScreen && !left.fullScreen;
+            after.maximizedVertically = now.maximizedVertically && !left.maximized;
+            after.maximizedHorizontally = now.maximizedHorizontally && !left.maximized;
+            waiting.push_back(PendingMove{info.window, target, false, after, true});
+            reread.push_back(&info);
+        }
+        if (!waiting.empty()) {
+            c.flush();
+            awaitGeometries(s, waiting, x11::deadlineAfter(m_settleTimeout));
+            x11::fetchWindows(c, reread, x11::Field::kind | x11::Field::geometry,
+                              x11::deadlineAfter(timeoutFor(s, {})));
+        }
+    }
 
     std::vector<PendingMove> pending;
     for (size_t k = 0; k < infos.size(); ++k) {
@@ -758,7 +831,15 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
             continue;
         watch(s, info.window);
         sendPlacement(c, info, now, *r.state, target, s);
-        pending.push_back(PendingMove{info.window, target, false, r.state});
+        enteringFullScreen = enteringFullScreen || (r.state->fullScreen && !now.fullScreen);
+        // A window that hides while the window manager still moves it can be left elsewhere (openbox's
+        // minimizing slides the frame from where it stood): it is minimized once it stands at its frame.
+        WindowState first = *r.state;
+        if (r.state->minimized && !now.minimized && target != info.frame()) {
+            first.minimized = false;
+            minimizeLater.push_back(PendingMove{info.window, target, false, r.state});
+        }
+        pending.push_back(PendingMove{info.window, target, false, first});
     }
     if (pending.empty())
         return answers;
@@ -795,6 +876,39 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         pending = std::move(retry);
         if (!pending.empty())
             awaitGeometries(s, pending, wait());
+    }
+
+    if (!minimizeLater.empty()) {
+        for (const PendingMove& p : minimizeLater) {
+            constexpr quint32 iconicState = 3;
+            sendToRoot(c, p.window, c.atom(Atom::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
+            if (std::find(sent.begin(), sent.end(), p.window) == sent.end())
+                sent.push_back(p.window);
+        }
+        c.flush();
+        // Minimizing may be animated (openbox slides the frame away and back): the frame stands where it
+        // belongs once that is over. A window already there ends the wait at once.
+        constexpr double animation = 0.5;
+        awaitGeometries(s, minimizeLater, x11::deadlineAfter(m_settleTimeout + animation));
+    }
+
+    // Window managers hand the focus to a window that goes full-screen (openbox does): the user's window
+    // gets it back, as a pager would give it.
+    if (focusBefore && *focusBefore != XCB_NONE) {
+        std::optional<xcb_window_t> focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
+        // The window manager names the new focus only once the server told it the focus moved: a moment
+        // after the window went full-screen.
+        for (int i = 0; enteringFullScreen && focusAfter == focusBefore && i < 15; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
+        }
+        if (focusAfter && *focusAfter != *focusBefore &&
+            std::find(sent.begin(), sent.end(), *focusAfter) != sent.end()) {
+            constexpr quint32 fromPager = 2;
+            sendToRoot(c, *focusBefore, c.atom(Atom::_NET_ACTIVE_WINDOW),
+                       {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
+            c.flush();
+        }
     }
 
     // Every moved window is read back next: one round trip for all of them, kept for those reads.
@@ -851,15 +965,11 @@ void X11Accessibility::sendPlacement(x11::Connection& c, const x11::WindowInfo& 
 
     // A full-screen or maximized window keeps its frame against any move: it leaves that state to move,
     // and the window manager gives back its own frame, which the move then carries to the other display.
-    const bool leaveFullScreen = now.fullScreen && (!wanted.fullScreen || !frameRight);
-    const bool leaveMaximized =
-        now.maximized() && (!frameRight || now.maximizedVertically != wanted.maximizedVertically ||
-                            now.maximizedHorizontally != wanted.maximizedHorizontally);
-    if (leaveFullScreen)
-        sendState(c, w, removeState, c.atom(Atom::_NET_WM_STATE_FULLSCREEN));
-    if (leaveMaximized)
-        sendState(c, w, removeState, c.atom(Atom::_NET_WM_STATE_MAXIMIZED_VERT),
-                  c.atom(Atom::_NET_WM_STATE_MAXIMIZED_HORZ));
+    // (setFrames has it leave first and reads it again; this is for a window manager that was slow.)
+    const Leaving left = leaving(now, wanted, frameRight);
+    sendLeaving(c, w, left);
+    const bool leaveFullScreen = left.fullScreen;
+    const bool leaveMaximized = left.maximized;
 
     // Only the directions the window keeps as its own take the frame; the rest the display decides.
     if (!frameRight) {
@@ -883,9 +993,10 @@ void X11Accessibility::sendPlacement(x11::Connection& c, const x11::WindowInfo& 
             sendState(c, w, addState, horizontal);
     }
 
-    // Minimized after the move, so it shows again where it belongs. Showing a window is only ever asked
-    // to undo the program's own minimizing, and through the state, which focuses nothing.
-    if (wanted.minimized && !now.minimized) {
+    // Minimized once the move is done (setFrames waits for it), so it shows again where it belongs.
+    // Showing a window is only ever asked to undo the program's own minimizing, and through the state,
+    // which focuses nothing.
+    if (wanted.minimized && !now.minimized && frameRight) {
         constexpr quint32 iconicState = 3;
         sendToRoot(c, w, c.atom(Atom::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
     } else if (!wanted.minimized && now.minimized) {
@@ -944,7 +1055,7 @@ void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>&
                                             [&](const PendingMove& m) { return m.window == info.window; });
                 if (info.gone || !info.geometryOk)
                     settled.insert(info.window);
-                else if (info.frame() == p->target &&
+                else if ((p->anyFrame || info.frame() == p->target) &&
                          (!p->state || (info.kindOk && stateOf(s, info) == *p->state)))
                     settled.insert(info.window);
             };

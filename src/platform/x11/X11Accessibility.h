@@ -108,6 +108,7 @@ private:
         x11::PixelRect target;
         bool configured = false;          // the window manager has answered at least once
         std::optional<WindowState> state; // the state it is to end in, when one was asked
+        bool anyFrame = false;            // only the state is awaited
     };
     // Waits until every window is at its target, or every one has been answered and the window manager
     // has gone quiet, or `end`; leaves in `pending` the windows that are not at their targets.
