@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -291,9 +292,11 @@ bool Desk::start(const Options& options) {
         return false;
     }
 
-    if (options.windowManager && !startWindowManager())
+    if (options.windowManager && !startWindowManager(options.windowManagerKind))
         return false;
     if (options.panel && !startPanel(options.panelKind))
+        return false;
+    if (options.compositor && !startCompositor())
         return false;
     if (options.buses) {
         if (!startBus(QStringLiteral("session"), m_sessionBus) ||
@@ -335,11 +338,14 @@ void Desk::stopPanel() {
 }
 
 bool Desk::trayRunning() const {
+    return ownsSelection(QByteArrayLiteral("_NET_SYSTEM_TRAY_S0"));
+}
+
+bool Desk::ownsSelection(const QByteArray& name) const {
     x11::Connection c(m_display);
     if (!c.isUp())
         return false;
     const auto deadline = x11::deadlineAfter(1);
-    const QByteArray name = QByteArrayLiteral("_NET_SYSTEM_TRAY_S0");
     auto atom = c.pending(xcb_intern_atom(c.raw(), 0, quint16(name.size()), name.constData()))
                     .take<xcb_intern_atom_reply_t>(deadline);
     if (!atom)
@@ -350,20 +356,127 @@ bool Desk::trayRunning() const {
 }
 
 bool Desk::startWindowManager() {
-    const QString rc = m_dir + QStringLiteral("/openbox-rc.xml");
-    if (!QFile::exists(rc))
-        QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), rc);
+    return startWindowManager(m_windowManagerKind);
+}
+
+QString Desk::name(WindowManager kind) {
+    switch (kind) {
+    case WindowManager::icewm:
+        return QStringLiteral("icewm");
+    case WindowManager::fluxbox:
+        return QStringLiteral("fluxbox");
+    case WindowManager::openbox:
+        break;
+    }
+    return QStringLiteral("openbox");
+}
+
+bool Desk::startWindowManager(WindowManager kind) {
+    // the one running goes first, and with it its check window, so the new one is not taken for it
+    if (stopWindowManager() && !waitUntil([this] { return !windowManagerRunning(); }, 5000)) {
+        m_error = QStringLiteral("the previous window manager did not go");
+        return false;
+    }
+    m_windowManagerKind = kind;
     QStringList command{QStringLiteral("env"), QStringLiteral("HOME=") + m_dir,
-                        QStringLiteral("XDG_CONFIG_HOME=") + m_dir, QStringLiteral("openbox"),
-                        QStringLiteral("--sm-disable")};
-    if (QFile::exists(rc))
-        command << QStringLiteral("--config-file") << rc;
-    m_windowManager = spawn(command, QStringLiteral("openbox.log"));
+                        QStringLiteral("XDG_CONFIG_HOME=") + m_dir};
+    switch (kind) {
+    case WindowManager::openbox: {
+        const QString rc = m_dir + QStringLiteral("/openbox-rc.xml");
+        if (!QFile::exists(rc))
+            QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), rc);
+        command << QStringLiteral("openbox") << QStringLiteral("--sm-disable");
+        if (QFile::exists(rc))
+            command << QStringLiteral("--config-file") << rc;
+        break;
+    }
+    case WindowManager::icewm: {
+        // no taskbar of its own (tint2 is the desk's panel); icewm alone, without icewm-session, starts
+        // no background, tray or startup programs
+        const QString folder = m_dir + QStringLiteral("/icewm");
+        QDir().mkpath(folder);
+        writeFile(folder + QStringLiteral("/preferences"), QByteArrayLiteral(R"(ShowTaskBar=0
+WorkspaceNames=" 1 ", " 2 "
+ClickToFocus=1
+FocusOnMap=1
+FocusOnAppRaise=0
+RequestFocusOnAppRaise=0
+ArrangeWindowsOnScreenSizeChange=1
+GrabRootWindow=0
+)"));
+        command << QStringLiteral("ICEWM_PRIVCFG=") + folder << QStringLiteral("icewm")
+                << QStringLiteral("--config=") + folder + QStringLiteral("/preferences");
+        break;
+    }
+    case WindowManager::fluxbox: {
+        // its own files in a folder of the desk: no menu, keys, apps, toolbar or wallpaper (fbsetbg
+        // would show an xmessage window when it cannot set one)
+        const QString folder = m_dir + QStringLiteral("/fluxbox");
+        QDir().mkpath(folder);
+        for (const char* empty : {"menu", "keys", "apps", "slitlist", "windowmenu"})
+            writeFile(folder + u'/' + QLatin1String(empty), {});
+        writeFile(folder + QStringLiteral("/overlay"), QByteArrayLiteral("background: none\n"));
+        const QByteArray f = folder.toLocal8Bit();
+        writeFile(folder + QStringLiteral("/init"),
+                  "session.screen0.workspaces: 2\n"
+                  "session.screen0.workspaceNames: 1,2,\n"
+                  "session.screen0.toolbar.visible: false\n"
+                  "session.screen0.focusModel: ClickToFocus\n"
+                  "session.screen0.focusNewWindows: true\n"
+                  "session.screen0.windowPlacement: RowSmartPlacement\n"
+                  "session.screen0.workspacewarping: false\n"
+                  "session.screen0.allowRemoteActions: false\n"
+                  "session.screen0.rootCommand:\n"
+                  "session.menuFile: " +
+                      f + "/menu\nsession.keyFile: " + f + "/keys\nsession.appsFile: " + f +
+                      "/apps\nsession.slitlistFile: " + f + "/slitlist\nsession.screen0.windowMenu: " + f +
+                      "/windowmenu\nsession.styleOverlay: " + f + "/overlay\nsession.configVersion: 13\n");
+        command << QStringLiteral("fluxbox") << QStringLiteral("-rc") << folder + QStringLiteral("/init");
+        break;
+    }
+    }
+    m_windowManager = spawn(command, name(kind) + QStringLiteral(".log"));
     if (!waitUntil([this] { return windowManagerRunning(); }, 10000)) {
-        m_error = QStringLiteral("openbox did not start");
+        m_error = name(kind) + QStringLiteral(" did not start");
+        return false;
+    }
+    // a panel that ran before is managed again, its space reserved
+    if (m_panel > 0 && !waitUntil([this] { return panelReserved(); }, 5000)) {
+        m_error = name(kind) + QStringLiteral(" reserved no space for the panel");
         return false;
     }
     return true;
+}
+
+void Desk::end(pid_t helper) {
+    if (helper <= 0 || std::find(m_processes.begin(), m_processes.end(), helper) == m_processes.end())
+        return;
+    endGroup(helper);
+    std::erase(m_processes, helper);
+}
+
+bool Desk::startCompositor() {
+    if (m_compositor > 0)
+        return true;
+    m_compositor = spawn({QStringLiteral("xcompmgr")}, QStringLiteral("xcompmgr.log"));
+    if (!waitUntil([this] { return compositorRunning(); }, 5000)) {
+        m_error = QStringLiteral("xcompmgr did not start");
+        return false;
+    }
+    return true;
+}
+
+void Desk::stopCompositor() {
+    if (m_compositor <= 0)
+        return;
+    endGroup(m_compositor);
+    std::erase(m_processes, m_compositor);
+    m_compositor = 0;
+    waitUntil([this] { return !compositorRunning(); }, 5000);
+}
+
+bool Desk::compositorRunning() const {
+    return ownsSelection(QByteArrayLiteral("_NET_WM_CM_S0"));
 }
 
 bool Desk::stopWindowManager() {
@@ -491,6 +604,7 @@ void Desk::stop() {
     m_processes.clear();
     m_xorg = 0;
     m_windowManager = 0;
+    m_compositor = 0;
     m_panel = 0;
     if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_DESK_KEEP"))
         QDir(m_dir).removeRecursively();
@@ -523,7 +637,12 @@ bool Desk::windowManagerRunning() const {
     x11::Pending self =
         c.getProperty(check.front(), c.atom(x11::Atom::_NET_SUPPORTING_WM_CHECK), XCB_ATOM_WINDOW, 1);
     const auto selfCheck = x11::cardinals(self.take<xcb_get_property_reply_t>(deadline).get());
-    return !selfCheck.empty() && selfCheck.front() == check.front();
+    if (selfCheck.empty() || selfCheck.front() != check.front())
+        return false;
+    // managing: it keeps the client list (set last by some, after they took over the screen)
+    x11::Pending supported = c.getProperty(c.root(), c.atom(x11::Atom::_NET_SUPPORTED), XCB_ATOM_ATOM, 4096);
+    const auto atoms = x11::cardinals(supported.take<xcb_get_property_reply_t>(deadline).get());
+    return std::find(atoms.begin(), atoms.end(), c.atom(x11::Atom::_NET_CLIENT_LIST)) != atoms.end();
 }
 
 bool Desk::panelReserved() const {

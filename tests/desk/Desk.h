@@ -12,8 +12,9 @@
 
 namespace quillamore {
 
-// The X test desk: a private Xorg (dummy driver) with two monitors, openbox, a tint2 panel along the
-// bottom of the primary monitor, and private session and system D-Bus daemons.
+// The X test desk: a private Xorg (dummy driver) with two monitors, openbox (or icewm, fluxbox), a tint2
+// panel along the bottom of the primary monitor, private session and system D-Bus daemons, and on request
+// the xcompmgr compositor.
 //
 // The desk program starts one desk before its tests run (DeskMain.cpp) and exports into its own
 // environment DISPLAY, DBUS_SESSION_BUS_ADDRESS and DBUS_SYSTEM_BUS_ADDRESS, so X11Platform and
@@ -54,8 +55,15 @@ public:
         bool tray = false;
     };
 
+    // The window managers the desk can run, each with a small private configuration of the desk's: two
+    // workspaces, the focus following clicks and new windows, no panel, session or programs of their own.
+    enum class WindowManager { openbox, icewm, fluxbox };
+
     struct Options {
         bool windowManager = true;
+        WindowManager windowManagerKind = WindowManager::openbox;
+        bool compositor = false; // xcompmgr, so translucent and client-side-decorated windows look as they do
+
         bool panel = true;
         bool buses = true;
         Panel panelKind;
@@ -91,6 +99,16 @@ public:
     // Ends openbox (trust goes, _NET_SUPPORTING_WM_CHECK stays behind stale) and starts it again.
     bool stopWindowManager();
     bool startWindowManager();
+    // Replaces the running window manager with one of this kind; waits until it manages the desk (its
+    // _NET_SUPPORTING_WM_CHECK is its own and _NET_CLIENT_LIST is supported).
+    bool startWindowManager(WindowManager kind);
+    WindowManager windowManagerKind() const { return m_windowManagerKind; }
+    static QString name(WindowManager kind);
+
+    // xcompmgr; waits until it owns the compositing manager selection (_NET_WM_CM_S0).
+    bool startCompositor();
+    void stopCompositor();
+    bool compositorRunning() const;
 
     // Replaces the running panel with one of this kind; waits until it reserved its space and, with a
     // tray, until the tray is there to take icons.
@@ -124,12 +142,15 @@ public:
 
     // Starts a long-running helper on the desk (in its own process group, killed by stop()).
     pid_t spawn(const QStringList& command, const QString& logName);
+    // Ends one helper started with spawn(), and its process group.
+    void end(pid_t helper);
 
 private:
     bool startXorg();
     bool addModes();
     bool startBus(const QString& type, QString& address);
     bool windowManagerRunning() const;
+    bool ownsSelection(const QByteArray& name) const;
     bool panelReserved() const;
 
     QString m_dir;
@@ -139,6 +160,8 @@ private:
     QString m_error;
     pid_t m_xorg = 0;
     pid_t m_windowManager = 0;
+    WindowManager m_windowManagerKind = WindowManager::openbox;
+    pid_t m_compositor = 0;
     pid_t m_panel = 0;
     std::vector<pid_t> m_processes; // process-group leaders, in start order
     std::vector<QByteArray> m_savedEnv;

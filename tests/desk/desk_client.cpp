@@ -16,7 +16,16 @@
 //   --fixed                  size hints forbid any other size
 //   --transient              transient for this client's first window
 //   --pid N|none             _NET_WM_PID (default: this process)
-//   --state maximized|fullscreen|minimized|normal
+//   --state STATE[,STATE...] maximized (both directions), vertical, horizontal (maximized in one),
+//                            fullscreen, minimized, sticky, normal; combined with commas
+//   --desktop N              _NET_WM_DESKTOP, the workspace from 0 (default: the window manager's choice)
+//   --ask initial|message|both
+//                            how the state and workspace are asked for: properties set before mapping
+//                            (the default), client messages to the root once the window manager manages
+//                            the window (_NET_WM_STATE add, WM_CHANGE_STATE IconicState, _NET_WM_DESKTOP),
+//                            or both; with messages "ready" waits (bounded) until the window shows them
+//   --csd L,R,T,B            drawn by the client as GTK does: no decorations asked of the window manager
+//                            (_MOTIF_WM_HINTS) and a shadow of these widths (_GTK_FRAME_EXTENTS)
 //   --strut L,R,T,B,...      _NET_WM_STRUT_PARTIAL (twelve values) and _NET_WM_STRUT (the first four)
 //   --churn                  after opening, create, map and destroy windows as fast as possible
 #include <xcb/xcb.h>
@@ -24,9 +33,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,8 +61,24 @@ struct Settings {
     bool transient = false;
     long pid = -1; // -1: our own, 0: none
     std::string state = "normal";
+    long desktop = -1; // -1: not asked for
+    bool askInitial = true;
+    bool askByMessage = false;
     std::vector<uint32_t> strut;
+    std::vector<uint32_t> csd; // shadow widths, empty: decorated by the window manager
 };
+
+// What a window asked for, kept until the window manager manages it when asked by message.
+struct Asked {
+    xcb_window_t window;
+    Settings settings;
+};
+std::vector<Asked> asked;
+
+bool hasState(const Settings& s, const char* name) {
+    const std::string list = "," + s.state + ",";
+    return list.find("," + std::string(name) + ",") != std::string::npos;
+}
 
 xcb_connection_t* c = nullptr;
 xcb_screen_t* screen = nullptr;
@@ -74,6 +101,103 @@ std::string fromHex(const std::string& hex) {
 void setProperty(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format, const void* data,
                  size_t count) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, uint8_t(format), uint32_t(count), data);
+}
+
+// The _NET_WM_STATE atoms the settings ask for.
+std::vector<xcb_atom_t> netStates(const Settings& s) {
+    std::vector<xcb_atom_t> states;
+    if (hasState(s, "maximized") || hasState(s, "vertical"))
+        states.push_back(atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+    if (hasState(s, "maximized") || hasState(s, "horizontal"))
+        states.push_back(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    if (hasState(s, "fullscreen"))
+        states.push_back(atom("_NET_WM_STATE_FULLSCREEN"));
+    if (hasState(s, "sticky"))
+        states.push_back(atom("_NET_WM_STATE_STICKY"));
+    return states;
+}
+
+// A sticky window is on every workspace (0xFFFFFFFF), as toolkits ask for it beside the state.
+long wantedDesktop(const Settings& s) {
+    return hasState(s, "sticky") ? long(0xFFFFFFFFu) : s.desktop;
+}
+
+std::vector<uint32_t> cardinalProperty(xcb_window_t w, xcb_atom_t property) {
+    std::vector<uint32_t> values;
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+void sleepMs(long ms) {
+    const timespec t{ms / 1000, (ms % 1000) * 1000000};
+    nanosleep(&t, nullptr);
+}
+
+// Polls until the condition holds or about `ms` milliseconds passed.
+template <class Condition> bool waitFor(Condition condition, long ms) {
+    for (long waited = 0; waited <= ms; waited += 10) {
+        if (condition())
+            return true;
+        sleepMs(10);
+    }
+    return false;
+}
+
+void sendToRoot(xcb_window_t w, xcb_atom_t type, std::vector<uint32_t> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = type;
+    data.resize(5);
+    std::memcpy(event.data.data32, data.data(), 5 * sizeof(uint32_t));
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// The window shows everything it asked for: its states, its workspace, iconic when minimized.
+bool showsAsked(const Asked& a) {
+    const std::vector<uint32_t> states = cardinalProperty(a.window, atom("_NET_WM_STATE"));
+    for (xcb_atom_t wanted : netStates(a.settings))
+        if (std::find(states.begin(), states.end(), wanted) == states.end())
+            return false;
+    if (const long desktop = wantedDesktop(a.settings); desktop >= 0) {
+        const std::vector<uint32_t> now = cardinalProperty(a.window, atom("_NET_WM_DESKTOP"));
+        if (now.empty() || now.front() != uint32_t(desktop))
+            return false;
+    }
+    if (hasState(a.settings, "minimized")) {
+        const std::vector<uint32_t> wmState = cardinalProperty(a.window, atom("WM_STATE"));
+        if (wmState.empty() || wmState.front() != 3)
+            return false;
+    }
+    return true;
+}
+
+// As a client asks once its window is managed (the window manager set WM_STATE on it): the workspace,
+// the states (source indication 1, an application), and minimizing last.
+void askByMessages() {
+    for (const Asked& a : asked) {
+        waitFor([&] { return !cardinalProperty(a.window, atom("WM_STATE")).empty(); }, 5000);
+        if (const long desktop = wantedDesktop(a.settings); desktop >= 0)
+            sendToRoot(a.window, atom("_NET_WM_DESKTOP"), {uint32_t(desktop), 1});
+        const std::vector<xcb_atom_t> states = netStates(a.settings);
+        for (size_t i = 0; i < states.size(); i += 2)
+            sendToRoot(a.window, atom("_NET_WM_STATE"),
+                       {1, states[i], i + 1 < states.size() ? states[i + 1] : 0, 1});
+        if (hasState(a.settings, "minimized"))
+            sendToRoot(a.window, atom("WM_CHANGE_STATE"), {3});
+        xcb_flush(c);
+    }
+    for (const Asked& a : asked)
+        waitFor([&] { return showsAsked(a); }, 3000);
 }
 
 xcb_window_t openWindow(const Settings& s) {
@@ -122,22 +246,31 @@ xcb_window_t openWindow(const Settings& s) {
     }
     setProperty(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, hints, 18);
 
-    if (s.state == "minimized") {
-        const uint32_t wmHints[9] = {2, 0, 3}; // StateHint, IconicState
-        setProperty(w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, wmHints, 9);
-    } else if (s.state == "maximized") {
-        const xcb_atom_t states[] = {atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                     atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-        setProperty(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, states, 2);
-    } else if (s.state == "fullscreen") {
-        const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
-        setProperty(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, &state, 1);
+    if (s.askInitial) {
+        if (hasState(s, "minimized")) {
+            const uint32_t wmHints[9] = {2, 0, 3}; // StateHint, IconicState
+            setProperty(w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, wmHints, 9);
+        }
+        const std::vector<xcb_atom_t> states = netStates(s);
+        if (!states.empty())
+            setProperty(w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, states.data(), states.size());
+        if (const long desktop = wantedDesktop(s); desktop >= 0) {
+            const uint32_t value = uint32_t(desktop);
+            setProperty(w, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, &value, 1);
+        }
+    }
+    if (s.csd.size() == 4) {
+        const uint32_t motif[5] = {2, 0, 0, 0, 0}; // MWM_HINTS_DECORATIONS: none
+        setProperty(w, atom("_MOTIF_WM_HINTS"), atom("_MOTIF_WM_HINTS"), 32, motif, 5);
+        setProperty(w, atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, s.csd.data(), 4);
     }
     if (s.strut.size() == 12) {
         setProperty(w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, s.strut.data(), 12);
         setProperty(w, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, s.strut.data(), 4);
     }
     xcb_map_window(c, w);
+    if (s.askByMessage)
+        asked.push_back({w, s});
     return w;
 }
 
@@ -207,11 +340,18 @@ int run(int argc, char** argv) {
             s.pid = v == "none" ? 0 : std::atol(v.c_str());
         } else if (arg == "--state") {
             s.state = next();
-        } else if (arg == "--strut") {
-            s.strut.clear();
+        } else if (arg == "--desktop") {
+            s.desktop = std::atol(next().c_str());
+        } else if (arg == "--ask") {
+            const std::string v = next();
+            s.askInitial = v != "message";
+            s.askByMessage = v != "initial";
+        } else if (arg == "--strut" || arg == "--csd") {
+            std::vector<uint32_t>& values = arg == "--strut" ? s.strut : s.csd;
+            values.clear();
             const std::string v = next();
             for (size_t at = 0; at < v.size();) {
-                s.strut.push_back(uint32_t(std::strtoul(v.c_str() + at, nullptr, 10)));
+                values.push_back(uint32_t(std::strtoul(v.c_str() + at, nullptr, 10)));
                 const auto comma = v.find(',', at);
                 at = comma == std::string::npos ? v.size() : comma + 1;
             }
@@ -225,6 +365,10 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "desk_client: unknown argument %s\n", arg.c_str());
             return 2;
         }
+    }
+    if (!asked.empty()) {
+        xcb_flush(c);
+        askByMessages();
     }
     // a round trip: everything above has reached the server
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
