@@ -409,28 +409,32 @@ GrabRootWindow=0
         break;
     }
     case WindowManager::fluxbox: {
-        // its own files in a folder of the desk: no menu, keys, apps, toolbar or wallpaper (fbsetbg
-        // would show an xmessage window when it cannot set one)
-        const QString folder = m_dir + QStringLiteral("/fluxbox");
+        // its own files where it looks for them, in the desk's home (else it copies its defaults over the
+        // -rc file): no menu, keys, apps or toolbar, and a style of its own (the default style's wallpaper
+        // fails here, and fbsetbg says so in an xmessage window)
+        const QString folder = m_dir + QStringLiteral("/.fluxbox");
         QDir().mkpath(folder);
-        for (const char* empty : {"menu", "keys", "apps", "slitlist", "windowmenu"})
+        for (const char* empty : {"menu", "keys", "apps", "slitlist", "windowmenu", "overlay"})
             writeFile(folder + u'/' + QLatin1String(empty), {});
-        writeFile(folder + QStringLiteral("/overlay"), QByteArrayLiteral("background: none\n"));
-        const QByteArray f = folder.toLocal8Bit();
-        writeFile(folder + QStringLiteral("/init"),
-                  "session.screen0.workspaces: 2\n"
-                  "session.screen0.workspaceNames: 1,2,\n"
-                  "session.screen0.toolbar.visible: false\n"
-                  "session.screen0.focusModel: ClickToFocus\n"
-                  "session.screen0.focusNewWindows: true\n"
-                  "session.screen0.windowPlacement: RowSmartPlacement\n"
-                  "session.screen0.workspacewarping: false\n"
-                  "session.screen0.allowRemoteActions: false\n"
-                  "session.screen0.rootCommand:\n"
-                  "session.menuFile: " +
-                      f + "/menu\nsession.keyFile: " + f + "/keys\nsession.appsFile: " + f +
-                      "/apps\nsession.slitlistFile: " + f + "/slitlist\nsession.screen0.windowMenu: " + f +
-                      "/windowmenu\nsession.styleOverlay: " + f + "/overlay\nsession.configVersion: 13\n");
+        writeFile(folder + QStringLiteral("/style"), QByteArrayLiteral("background: none\n"));
+        QByteArray init = "session.screen0.workspaces: 2\n"
+                          "session.screen0.workspaceNames: 1,2,\n"
+                          "session.screen0.toolbar.visible: false\n"
+                          "session.screen0.focusModel: ClickToFocus\n"
+                          "session.screen0.focusNewWindows: true\n"
+                          "session.screen0.windowPlacement: RowSmartPlacement\n"
+                          "session.screen0.workspacewarping: false\n"
+                          "session.screen0.allowRemoteActions: false\n"
+                          "session.configVersion: 13\n";
+        const std::pair<const char*, const char*> files[] = {{"menuFile", "menu"},
+                                                             {"keyFile", "keys"},
+                                                             {"appsFile", "apps"},
+                                                             {"slitlistFile", "slitlist"},
+                                                             {"styleFile", "style"}};
+        for (const auto& [resource, file] : files)
+            init += "session." + QByteArray(resource) + ": " + folder.toLocal8Bit() + '/' + file + '\n';
+        init += "session.screen0.windowMenu: " + folder.toLocal8Bit() + "/windowmenu\n";
+        writeFile(folder + QStringLiteral("/init"), init);
         command << QStringLiteral("fluxbox") << QStringLiteral("-rc") << folder + QStringLiteral("/init");
         break;
     }
@@ -482,9 +486,8 @@ bool Desk::compositorRunning() const {
 bool Desk::stopWindowManager() {
     if (m_windowManager <= 0)
         return false;
-    ::kill(-m_windowManager, SIGTERM);
-    for (int i = 0; i < 500 && ::waitpid(m_windowManager, nullptr, WNOHANG) == 0; ++i)
-        QThread::msleep(10);
+    // fluxbox can deadlock in its SIGTERM handler (it frees memory there): killed after a while
+    endGroup(m_windowManager);
     std::erase(m_processes, m_windowManager);
     m_windowManager = 0;
     return true;
