@@ -14,7 +14,13 @@ foreach(path
         bin/quillamore
         share/applications/org.quillamore.Quillamore.desktop
         share/metainfo/org.quillamore.Quillamore.metainfo.xml
-        share/icons/hicolor/scalable/apps/org.quillamore.Quillamore.svg)
+        share/icons/hicolor/scalable/apps/org.quillamore.Quillamore.svg
+        share/dbus-1/interfaces/org.quillamore.Quillamore.xml
+        share/man/man1/quillamore.1.gz
+        share/bash-completion/completions/quillamore
+        share/zsh/vendor-completions/_quillamore
+        share/doc/quillamore/copyright
+        share/doc/quillamore/changelog.gz)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")
     endif()
