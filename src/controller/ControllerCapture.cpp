@@ -62,7 +62,7 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         for (auto it = perApp.cbegin(); it != perApp.cend(); ++it)
             counts.append(QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value()));
         qCDebug(logCapture).nospace().noquote()
-            << (isSample ? "sample" : "capture") << " on " << Display::key(snapshot) << ": "
+            << (isSample ? "sample" : "capture") << " on " << logNames::setup(snapshot, m_profiles) << ": "
             << scan.windows.size() << " windows" << (counts.isEmpty() ? "" : " (") << counts.join(", ")
             << (counts.isEmpty() ? "" : ")") << (scan.failed ? ", the desk could not be read" : "")
             << (scan.failedApps.isEmpty() ? "" : ", unread: ")

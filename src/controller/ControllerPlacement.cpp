@@ -8,8 +8,9 @@ void Controller::apply(const Layout& layout, bool automaticRestore, bool undo) {
     Batch batch(*this);
     // a layout is only put back, or undone, on the setup it belongs to
     if (Display::key(layout.displays) != Display::key(m_displays)) {
-        qCDebug(logRestore).noquote() << "not placing: the layout belongs to" << Display::key(layout.displays)
-                                      << "while" << Display::key(m_displays) << "is connected";
+        const QStringList setups = logNames::setups({layout.displays, m_displays}, m_profiles);
+        qCDebug(logRestore).noquote()
+            << "not placing: the layout belongs to" << setups[0] << "while" << setups[1] << "is connected";
         return;
     }
     Clock* clock = m_services.clock;
@@ -85,12 +86,15 @@ void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<
     if (!endRun(snapshot))
         return;
 
-    qCDebug(logRestore).nospace().noquote()
-        << (undoing ? "undo" : "placement") << " on " << Display::key(snapshot) << ": "
-        << result.placedIDs.size() << " of " << result.total << " windows in place"
-        << (result.feedback ? QStringLiteral(" (%1)").arg(*result.feedback) : QString());
-    for (const WindowOutcome& outcome : result.outcomes)
-        qCDebug(logRestore).noquote() << " " << outcome.describe();
+    if (logRestore().isDebugEnabled()) {
+        qCDebug(logRestore).nospace().noquote()
+            << (undoing ? "undo" : "placement") << " on " << logNames::setup(snapshot, m_profiles) << ": "
+            << result.placedIDs.size() << " of " << result.total << " windows in place"
+            << (result.feedback ? QStringLiteral(" (%1)").arg(*result.feedback) : QString());
+        const auto displayName = logNames::displays(snapshot, m_displayNames);
+        for (const WindowOutcome& outcome : result.outcomes)
+            qCDebug(logRestore).noquote() << " " << outcome.describe(displayName);
+    }
     const Date time = now();
     m_lastSample = time;
     if (!result.observed.isEmpty())

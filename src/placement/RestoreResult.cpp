@@ -10,16 +10,40 @@ QString rect(const Rect& r) {
     return QStringLiteral("(%1, %2, %3×%4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
 }
 
-QString reasonText(const WindowOutcome& outcome) {
+// Short, for the end of a line; nothing for a window that is only a frame on the first workspace, where
+// most windows are.
+QString stateText(const WindowState& state) {
+    QStringList parts;
+    if (state.fullScreen)
+        parts.append(QStringLiteral("full-screen"));
+    else if (state.maximizedVertically && state.maximizedHorizontally)
+        parts.append(QStringLiteral("maximized"));
+    else if (state.maximizedVertically)
+        parts.append(QStringLiteral("maximized vertically"));
+    else if (state.maximizedHorizontally)
+        parts.append(QStringLiteral("maximized horizontally"));
+    if (state.minimized)
+        parts.append(QStringLiteral("minimized"));
+    if (state.sticky)
+        parts.append(QStringLiteral("on all workspaces"));
+    else if (state.workspace && *state.workspace > 0)
+        parts.append(QStringLiteral("on workspace %1").arg(*state.workspace + 1));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString reasonText(const WindowOutcome& outcome, const QString& display) {
     using Reason = WindowOutcome::Reason;
-    const QString to = outcome.destination
-                           ? QStringLiteral(" to %1 %2").arg(outcome.display, rect(*outcome.destination))
-                           : QString();
+    const QString state = stateText(outcome.state);
+    const QString stateAfter = state.isEmpty() ? QString() : QStringLiteral(", ") + state;
+    const QString to =
+        outcome.destination
+            ? QStringLiteral(" to %1 %2%3").arg(display, rect(*outcome.destination), stateAfter)
+            : QString();
     switch (outcome.reason) {
     case Reason::moved:
         return QStringLiteral("moved") + to;
     case Reason::alreadyInPlace:
-        return QStringLiteral("already in place on ") + outcome.display;
+        return QStringLiteral("already in place on ") + display + stateAfter;
     case Reason::refused:
         return QStringLiteral("skipped: the window manager refused the move") + to;
     case Reason::resisted:
@@ -32,7 +56,7 @@ QString reasonText(const WindowOutcome& outcome) {
     case Reason::appUnread:
         return QStringLiteral("skipped: its application's windows could not be read");
     case Reason::noDestination:
-        return QStringLiteral("skipped: no destination display for ") + outcome.display;
+        return QStringLiteral("skipped: no destination display for ") + display;
     case Reason::cancelled:
         return QStringLiteral("skipped: the run was stopped");
     }
@@ -41,10 +65,11 @@ QString reasonText(const WindowOutcome& outcome) {
 
 } // namespace
 
-QString WindowOutcome::describe() const {
+QString WindowOutcome::describe(const std::function<QString(const QString&)>& displayName) const {
     // a title may be private; the application and the start of the id tell windows apart well enough
     return QStringLiteral("%1 #%2: %3")
-        .arg(app, savedId.toString(QUuid::WithoutBraces).left(8), reasonText(*this));
+        .arg(app, savedId.toString(QUuid::WithoutBraces).left(8),
+             reasonText(*this, displayName ? displayName(display) : display));
 }
 
 QString RestoreResult::message() const {

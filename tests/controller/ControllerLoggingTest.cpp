@@ -100,14 +100,18 @@ TEST(ControllerLogging, ARestoreSaysWhatBecameOfEachWindow) {
     const QStringList restore = log.lines("quillamore.restore");
     EXPECT_TRUE(restore.filter(QStringLiteral("1 of 4 windows in place")).size() == 1)
         << log.all().toStdString();
-    EXPECT_TRUE(mentions(restore, "editor", moved, QStringLiteral("moved to ") + leftId))
+    EXPECT_TRUE(restore.filter(QStringLiteral("placement on 2-display setup: 1 of 4")).size() == 1)
+        << log.all().toStdString();
+    EXPECT_TRUE(mentions(restore, "editor", moved,
+                         QStringLiteral("moved to 1 · Left · 1920 × 1080 (300, 200, 800×600)")))
         << log.all().toStdString();
     EXPECT_TRUE(mentions(restore, "term", refused, QStringLiteral("refused"))) << log.all().toStdString();
     EXPECT_TRUE(mentions(restore, "viewer", gone, QStringLiteral("no live window matched")))
         << log.all().toStdString();
-    EXPECT_TRUE(mentions(restore, "mail", homeless, QStringLiteral("no destination display")))
+    EXPECT_TRUE(mentions(restore, "mail", homeless, QStringLiteral("no destination display for ") + thirdId))
         << log.all().toStdString();
     EXPECT_FALSE(log.all().contains(QStringLiteral("Secret"))) << log.all().toStdString();
+    EXPECT_FALSE(log.all().contains(leftId)) << "a display named by its id: " << log.all().toStdString();
 }
 
 // Captures, display changes and session changes each leave a line.
@@ -116,7 +120,6 @@ TEST(ControllerLogging, CapturesAndChangesAreLogged) {
     r.addWindow(editorPid, "editor", "Secret Draft", Rect{0, 0, 400, 300});
     r.addWindow(editorPid, "editor", "Secret Notes", Rect{500, 0, 400, 300});
     r.addWindow(termPid, "term", "Secret Shell", Rect{1950, 50, 400, 300});
-    const QString bothKey = r.key();
 
     LogCapture log;
     r.started();
@@ -128,16 +131,88 @@ TEST(ControllerLogging, CapturesAndChangesAreLogged) {
     r.settle();
 
     EXPECT_FALSE(log.lines("quillamore.capture")
-                     .filter(QStringLiteral("on %1: 3 windows (editor ×2, term ×1)").arg(bothKey))
+                     .filter(QStringLiteral("on 2-display setup: 3 windows (editor ×2, term ×1)"))
                      .isEmpty())
         << log.all().toStdString();
-    EXPECT_FALSE(log.lines("quillamore.displays").filter(QStringLiteral("-> \"%1\"").arg(leftId)).isEmpty())
+    EXPECT_TRUE(
+        log.lines("quillamore.displays")
+            .contains(QStringLiteral("displays changed: 2-display setup -> Left (1 · Left · 1920 × 1080)")))
         << log.all().toStdString();
     const QStringList session = log.lines("quillamore.session");
     EXPECT_FALSE(session.filter(QStringLiteral("suspended by \"lock\"")).isEmpty())
         << log.all().toStdString();
     EXPECT_FALSE(session.filter(QStringLiteral("\"lock\" ended")).isEmpty()) << log.all().toStdString();
     EXPECT_FALSE(log.all().contains(QStringLiteral("Secret"))) << log.all().toStdString();
+}
+
+Display display(const QString& id, const QString& name, const Rect& frame) {
+    return Display{id, name, frame, frame, false};
+}
+
+// Displays go by their number in desk order, the user's name or the platform's, and their size; one that
+// is not connected by the user's name, else its id.
+TEST(LogNames, DisplaysAsTheSettingsListThem) {
+    const QList<Display> connected = {display(rightId, "DELL U2720Q", {1440, 0, 2560.7, 1440}),
+                                      display(leftId, "eDP-1", {0, 0, 1440, 900})};
+    const QMap<QString, QString> userNames = {{rightId, "Big screen"}, {thirdId, "Projector"}};
+    const auto name = logNames::displays(connected, userNames);
+    struct Case {
+        QString id;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {leftId, "1 · eDP-1 · 1440 × 900"},
+        {rightId, "2 · Big screen · 2560 × 1440"},
+        {thirdId, "Projector"},
+        {"D0000000-0000-5000-8000-00000000000D", "D0000000-0000-5000-8000-00000000000D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(name(c.id), c.shown) << c.id.toStdString();
+    EXPECT_EQ(logNames::listed(connected, userNames),
+              "(1 · eDP-1 · 1440 × 900, 2 · Big screen · 2560 × 1440)");
+    EXPECT_EQ(logNames::listed({}, userNames), "");
+}
+
+// A setup goes by its label, and by its key as well only where another setup known by that label exists.
+TEST(LogNames, SetupsByLabelWithTheKeyOnlyWhereTwoReadTheSame) {
+    const Display left = display(leftId, "Left", {0, 0, 1920, 1080});
+    const Display right = display(rightId, "Right", {1920, 0, 1920, 1080});
+    const Display third = display(thirdId, "Third", {3840, 0, 1920, 1080});
+    const auto saved = [](const QString& name, const QList<Display>& displays) {
+        return Profile{name, Layout{{}, displays, {}}, {}};
+    };
+    const QString both = Display::key({left, right});
+    const QString others = Display::key({right, third});
+    struct Case {
+        const char* what;
+        Profiles profiles;
+        QList<QList<Display>> setups;
+        QStringList named;
+    };
+    const QList<Case> cases = {
+        {"unsaved, by the count", {}, {{left, right}}, {"2-display setup"}},
+        {"unsaved, one display by its name", {}, {{left}}, {"Left"}},
+        {"none", {}, {{}}, {"no displays"}},
+        {"saved with a name", {{both, saved("Home", {left, right})}}, {{left, right}}, {"Home"}},
+        {"a change between two unnamed setups of two",
+         {},
+         {{left, right}, {right, third}},
+         {"2-display setup (" + both + ")", "2-display setup (" + others + ")"}},
+        {"a saved setup reads the same",
+         {{others, saved({}, {right, third})}},
+         {{left, right}},
+         {"2-display setup (" + both + ")"}},
+        {"a saved setup named like another's display",
+         {{both, saved("Left", {left, right})}},
+         {{left, right}, {left}},
+         {"Left (" + both + ")", "Left (" + leftId + ")"}},
+        {"different labels",
+         {{both, saved("Home", {left, right})}},
+         {{left, right}, {left}},
+         {"Home", "Left"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logNames::setups(c.setups, c.profiles), c.named) << c.what;
 }
 
 } // namespace

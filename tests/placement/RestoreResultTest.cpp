@@ -91,7 +91,8 @@ TEST(RestoreResultMergeRetry, AWindowPlacedFirstKeepsItsOutcomeTheOthersTakeTheR
                                                     retry.outcomes[2], outcome(4, R::alreadyInPlace)}));
 }
 
-// The log names a window by application and short id, says why, and never carries its title.
+// The log names a window by application and short id, its display as the naming gives it, says why, and
+// never carries its title.
 TEST(WindowOutcomeDescribe, NamesTheReasonAndNoTitle) {
     using R = WindowOutcome::Reason;
     const QUuid id{QStringLiteral("{1234abcd-0000-4000-8000-00000000beef}")};
@@ -103,24 +104,79 @@ TEST(WindowOutcomeDescribe, NamesTheReasonAndNoTitle) {
         QString line;
     };
     const QList<Case> cases = {
-        {R::moved, target, target, "org.editor #1234abcd: moved to P (100, 50, 800×600)"},
-        {R::alreadyInPlace, target, {}, "org.editor #1234abcd: already in place on P"},
+        {R::moved, target, target,
+         "org.editor #1234abcd: moved to 2 · DELL · 1920 × 1080 (100, 50, 800×600)"},
+        {R::alreadyInPlace, target, {}, "org.editor #1234abcd: already in place on 2 · DELL · 1920 × 1080"},
         {R::refused,
          target,
          {},
-         "org.editor #1234abcd: skipped: the window manager refused the move to P "
+         "org.editor #1234abcd: skipped: the window manager refused the move to 2 · DELL · 1920 × 1080 "
          "(100, 50, 800×600)"},
         {R::resisted, target, Rect{0, 0, 640, 480},
-         "org.editor #1234abcd: skipped: asked to move to P (100, 50, 800×600), stands at (0, 0, 640×480)"},
+         "org.editor #1234abcd: skipped: asked to move to 2 · DELL · 1920 × 1080 (100, 50, 800×600), stands "
+         "at "
+         "(0, 0, 640×480)"},
         {R::unreadable, target, {}, "org.editor #1234abcd: skipped: its frame could not be read"},
         {R::noMatch, {}, {}, "org.editor #1234abcd: skipped: not found, no live window matched"},
         {R::appUnread, {}, {}, "org.editor #1234abcd: skipped: its application's windows could not be read"},
-        {R::noDestination, {}, {}, "org.editor #1234abcd: skipped: no destination display for P"},
+        {R::noDestination,
+         {},
+         {},
+         "org.editor #1234abcd: skipped: no destination display for 2 · DELL · 1920 × 1080"},
         {R::cancelled, {}, {}, "org.editor #1234abcd: skipped: the run was stopped"},
     };
+    const auto naming = [](const QString& display) {
+        return display == QStringLiteral("P") ? QStringLiteral("2 · DELL · 1920 × 1080")
+                                              : QStringLiteral("?");
+    };
     for (const Case& c : cases) {
-        const WindowOutcome outcome{id, "org.editor", c.reason, "P", c.destination, c.landed};
-        EXPECT_EQ(outcome.describe(), c.line);
+        const WindowOutcome outcome{id, "org.editor", c.reason, "P", c.destination, {}, c.landed};
+        EXPECT_EQ(outcome.describe(naming), c.line);
+    }
+    // without a naming, the display's id
+    const WindowOutcome moved{id, "org.editor", R::moved, "P", target, {}, target};
+    EXPECT_EQ(moved.describe(), "org.editor #1234abcd: moved to P (100, 50, 800×600)");
+}
+
+// The state a window was to take follows where it was to go, shortly, and only when it is more than a
+// frame on the first workspace.
+TEST(WindowOutcomeDescribe, SaysTheStateWhenItIsNotNormal) {
+    using R = WindowOutcome::Reason;
+    const QUuid id{QStringLiteral("{1234abcd-0000-4000-8000-00000000beef}")};
+    const Rect target{300, 200, 800, 600};
+    const auto state = [](bool vertical, bool horizontal, bool full, bool minimized, bool sticky,
+                          std::optional<int> workspace) {
+        return WindowState{vertical, horizontal, full, minimized, sticky, workspace};
+    };
+    struct Case {
+        WindowState state;
+        QString tail;
+    };
+    const QList<Case> cases = {
+        {WindowState{}, ""},
+        {state(false, false, false, false, false, 0), ""},
+        {state(true, true, false, false, false, {}), ", maximized"},
+        {state(true, false, false, false, false, {}), ", maximized vertically"},
+        {state(false, true, false, false, false, {}), ", maximized horizontally"},
+        {state(true, true, true, false, false, {}), ", full-screen"},
+        {state(false, false, false, true, false, {}), ", minimized"},
+        {state(false, false, false, false, false, 1), ", on workspace 2"},
+        {state(false, false, false, false, true, {}), ", on all workspaces"},
+        {state(true, true, false, true, false, 3), ", maximized, minimized, on workspace 4"},
+    };
+    const auto naming = [](const QString&) { return QStringLiteral("1 · DUMMY0 · 1440 × 900"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail.toStdString());
+        const WindowOutcome moved{id, "org.editor", R::moved, "P", target, c.state, target};
+        EXPECT_EQ(moved.describe(naming),
+                  "org.editor #1234abcd: moved to 1 · DUMMY0 · 1440 × 900 (300, 200, 800×600)" + c.tail);
+        const WindowOutcome inPlace{id, "org.editor", R::alreadyInPlace, "P", target, c.state, {}};
+        EXPECT_EQ(inPlace.describe(naming),
+                  "org.editor #1234abcd: already in place on 1 · DUMMY0 · 1440 × 900" + c.tail);
+        // a window that was not found has no state to speak of
+        const WindowOutcome missing{id, "org.editor", R::noMatch, "P", {}, c.state, {}};
+        EXPECT_EQ(missing.describe(naming),
+                  "org.editor #1234abcd: skipped: not found, no live window matched");
     }
 }
 
