@@ -4,6 +4,7 @@
 #include "settings/SettingsView.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -14,15 +15,19 @@ SettingsWindowHost::SettingsWindowHost(Controller& controller)
 
 namespace {
 
-// The window around the settings' content, which has one size only.
+// The window around the settings' content, which decides its size. Its size hints give one size and its
+// flags no maximize button, so window managers leave out the resize handles and the maximize button (or
+// show it disabled, as openbox does).
 QWidget* buildWindow(Controller& controller) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                             Qt::WindowMinimizeButtonHint);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // the window follows the content's size hint, as large as the panes need
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new SettingsView(controller, window));
-    window->setFixedSize(SettingsView::fixedWidth, SettingsView::fixedHeight);
     return window;
 }
 
@@ -37,6 +42,9 @@ void SettingsWindowHost::open() {
         m_window = buildWindow(m_controller);
         m_window->setWindowTitle(QStringLiteral("Quillamore Settings"));
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        // its size is known once the content is polished and laid out
+        m_window->ensurePolished();
+        m_window->layout()->activate();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = m_window->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

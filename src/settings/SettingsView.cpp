@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QUrl>
@@ -239,7 +240,6 @@ QString SettingsView::selectedID() const {
 }
 
 void SettingsView::build() {
-    setFixedSize(fixedWidth, fixedHeight);
     auto* split = row(this, 0);
     split->addWidget(buildSidebar());
     m_divider = line(Qt::Vertical, this);
@@ -531,7 +531,59 @@ void SettingsView::applyLook() {
 void SettingsView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         applyLook();
+    if (event->type() == QEvent::FontChange)
+        fit(true);
     QWidget::changeEvent(event);
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    // polished now, with the style's own sizes
+    fit();
+    QWidget::showEvent(event);
+}
+
+int SettingsView::paneHeight(Pane pane, int width) const {
+    // The detail's column as it stands with that pane shown, measured whether the pane is shown or not.
+    // The scroll area scrolls when either the height the column needs at this width or its smallest
+    // height (wrapping texts at their narrowest) is more than it has, so both count.
+    const auto measure = [&](const auto& heightOf) {
+        const QWidget* content = pane == Pane::setups ? m_setupsPane : m_generalPane;
+        int height = 2 * detailPadding + heightOf(m_title) + detailSpacing + heightOf(content);
+        if (settings::showsSetupPicker(pane, m_controller.profiles()))
+            height += heightOf(m_pickerRow) + detailSpacing;
+        if (m_controller.storeError())
+            height += detailSpacing + heightOf(m_storeError);
+        return height;
+    };
+    const auto needed = [width](const QWidget* widget) {
+        if (const QLayout* layout = widget->layout())
+            return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                               : layout->totalSizeHint().height();
+        return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    };
+    const auto smallest = [](const QWidget* widget) {
+        if (const QLayout* layout = widget->layout())
+            return layout->totalMinimumSize().height();
+        return widget->minimumSizeHint().height();
+    };
+    return std::max(measure(needed), measure(smallest));
+}
+
+void SettingsView::fit(bool anew) {
+    const int detail = fixedWidth - m_sidebar->maximumWidth() - m_divider->maximumWidth();
+    const int room = detail - 2 * detailPadding;
+    int height = std::max({anew ? fixedHeight : m_fit.height(), paneHeight(Pane::setups, room),
+                           paneHeight(Pane::general, room), m_sidebar->minimumSizeHint().height()});
+    // beyond the screen the panes scroll after all; the window's frame takes a little of it too
+    constexpr int frameRoom = 48;
+    if (const QScreen* shownOn = screen())
+        height = std::max(fixedHeight, std::min(height, shownOn->availableGeometry().height() - frameRoom));
+    const QSize fitting(fixedWidth, height);
+    if (fitting == size() && fitting == m_fit)
+        return;
+    m_fit = fitting;
+    // one size at a time, whatever the wrapping texts inside would make of another width
+    setFixedSize(m_fit);
 }
 
 void SettingsView::refresh() {
@@ -565,6 +617,7 @@ void SettingsView::refresh() {
     m_storeError->setVisible(c.storeError().has_value());
 
     orderFocus();
+    fit();
 }
 
 void SettingsView::refreshPicker(Pane pane, const QString& id) {

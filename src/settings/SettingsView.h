@@ -42,6 +42,7 @@ class SettingsView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The smallest size; the window grows beyond it where its panes need more at the desktop's font.
     static constexpr int fixedWidth = 655;
     static constexpr int fixedHeight = 478;
 
@@ -54,11 +55,15 @@ public:
     // connected one.
     void selectSetup(const QString& key);
 
-    QSize sizeHint() const override { return {fixedWidth, fixedHeight}; }
+    // As large as the "Display setups" and "General" panes need for what they show, so neither scrolls,
+    // within the screen; it grows as their content does and does not shrink back while the font stays.
+    // The "Layouts" pane takes what it gets and scrolls.
+    QSize sizeHint() const override { return m_fit; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -80,8 +85,13 @@ private:
     void orderFocus();
 
     void applyName();
+    // The height the detail area needs to show a pane without scrolling, at `width`.
+    int paneHeight(Pane pane, int width) const;
+    // Grows sizeHint() to what the panes need now; from the specified size again when `anew`.
+    void fit(bool anew = false);
 
     Controller& m_controller;
+    QSize m_fit{fixedWidth, fixedHeight};
     // the user's choice in the setup picker; nothing: the connected setup
     std::optional<QString> m_selected;
     // the setup whose stored name the name field was last given

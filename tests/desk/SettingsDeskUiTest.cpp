@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -373,6 +375,126 @@ TEST_F(SettingsDeskUi, TheLoginSwitchWritesAndRemovesTheAutostartEntry) {
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_EQ(controller->loginStatus(), LoginItem::Status::notRegistered);
 }
+
+// ---- the window at the desktop's font sizes, and what it tells the window manager
+
+// A window property as xprop prints it.
+QString windowProperty(WId window, const char* property) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window), QLatin1String(property)});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+// The window tells the window manager it has one size and no maximize button (size hints with the
+// smallest and largest sizes alike; Motif hints without the maximize function and decoration, which
+// icewm, fluxbox, xfwm4 and KWin follow), and openbox, which draws its maximize button disabled then,
+// allows neither maximizing nor resizing it.
+void expectFixedForTheWindowManager(QWidget* window) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    ASSERT_TRUE(spinUntil([&] {
+        return windowProperty(window->winId(), "_NET_WM_ALLOWED_ACTIONS").contains(QStringLiteral("CLOSE"));
+    })) << windowProperty(window->winId(), "_NET_WM_ALLOWED_ACTIONS").toStdString();
+    const QString allowed = windowProperty(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(allowed.contains(QStringLiteral("MAXIMIZE"))) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains(QStringLiteral("RESIZE"))) << allowed.toStdString();
+    const QString hints = windowProperty(window->winId(), "WM_NORMAL_HINTS");
+    const QString size = QStringLiteral("%1 by %2").arg(window->width()).arg(window->height());
+    EXPECT_TRUE(hints.contains(QStringLiteral("program specified minimum size: ") + size) &&
+                hints.contains(QStringLiteral("program specified maximum size: ") + size))
+        << hints.toStdString();
+    // flags, functions, decorations, input mode, status
+    const QStringList motif = windowProperty(window->winId(), "_MOTIF_WM_HINTS")
+                                  .section(QLatin1Char('='), 1)
+                                  .split(QLatin1Char(','));
+    ASSERT_EQ(motif.size(), 5) << motif.join(',').toStdString();
+    const auto value = [&](int at) { return motif[at].trimmed().toUInt(nullptr, 16); };
+    constexpr uint functionMaximize = 0x10;
+    constexpr uint decorationMaximize = 0x40;
+    EXPECT_EQ(value(0) & 0x3, 0x3u) << "functions and decorations given";
+    EXPECT_EQ(value(1) & functionMaximize, 0u);
+    EXPECT_EQ(value(2) & decorationMaximize, 0u);
+}
+
+class SettingsFontSize : public SettingsDeskUi, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        SettingsDeskUi::SetUp();
+        fontBefore = QApplication::font();
+        QFont font = fontBefore;
+        font.setPointSize(GetParam());
+        QApplication::setFont(font);
+    }
+    void TearDown() override {
+        SettingsDeskUi::TearDown();
+        QApplication::setFont(fontBefore);
+    }
+
+    QFont fontBefore;
+};
+
+// With two displays, a named setup, its saved windows and a pinned layout, the "Display setups" and
+// "General" panes show whole, without scrolling, from 9 to 12 points; the window stays on the screen and
+// cannot be resized or maximized.
+TEST_P(SettingsFontSize, ThePanesShowWithoutScrolling) {
+    ASSERT_NO_FATAL_FAILURE(startNotes());
+    ASSERT_NO_FATAL_FAILURE(startController());
+    controller->capture(CapturePurpose::checkpoint());
+    ASSERT_TRUE(spinUntil([&] { return controller->current().has_value() && !controller->acting(); }));
+    controller->rename(Display::key(twoMonitors), QStringLiteral("Desk at home"));
+    bool stored = false;
+    controller->capture(CapturePurpose::newPin(QStringLiteral("Writing")),
+                        [&](const QUuid&) { stored = true; });
+    ASSERT_TRUE(spinUntil([&] { return stored && !controller->acting(); }));
+    // as the program runs by default; the pin's message shows in the general pane
+    controller->setAutomatic(true);
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    settle(300);
+
+    const QRect screen = settingsWindow->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(settingsWindow->frameGeometry()))
+        << settingsWindow->frameGeometry().height() << " high on " << screen.height();
+    EXPECT_GE(settingsWindow->width(), 655);
+    EXPECT_GE(settingsWindow->height(), 478);
+    ASSERT_NO_FATAL_FAILURE(expectFixedForTheWindowManager(settingsWindow));
+
+    auto* detail = find<QScrollArea>(QStringLiteral("detail"));
+    ASSERT_NE(detail, nullptr);
+    const auto expectWhole = [&](const QString& name) {
+        QWidget* widget = find(name);
+        ASSERT_NE(widget, nullptr);
+        const QRect placed(widget->mapTo(detail->viewport(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(detail->viewport()->rect().contains(placed))
+            << name.toStdString() << " at " << placed.y() << ".." << placed.bottom() << " in a viewport "
+            << detail->viewport()->height() << " high";
+    };
+    for (const int pane : {1, 3}) {
+        SCOPED_TRACE(pane);
+        ASSERT_NO_FATAL_FAILURE(showPane(pane));
+        settle(100);
+        EXPECT_FALSE(detail->verticalScrollBar()->isVisible());
+        EXPECT_EQ(detail->verticalScrollBar()->maximum(), 0);
+        for (const char* name :
+             pane == 1 ? std::vector<const char*>{"savedLine", "manageLayouts", "displayNameRow2"}
+                       : std::vector<const char*>{"privacyNote", "message"})
+            expectWhole(QLatin1String(name));
+    }
+
+    // the layout editor, a sheet of one size, is no more resizable
+    ASSERT_NO_FATAL_FAILURE(showPane(2));
+    ASSERT_NO_FATAL_FAILURE(click(button(QStringLiteral("newLayout"))));
+    LayoutManager* shownManager = manager();
+    ASSERT_TRUE(spinUntil([&] { return shownManager->editor() && shownManager->editor()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(expectFixedForTheWindowManager(shownManager->editor()));
+    shownManager->editor()->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SettingsFontSize, testing::Values(9, 10, 11, 12),
+                         [](const testing::TestParamInfo<int>& size) {
+                             return std::to_string(size.param) + "pt";
+                         });
 
 // ---- pictures of the settings window for the docs: QUILLAMORE_SCREENSHOTS=folder runs them
 

@@ -738,7 +738,9 @@ TEST_F(LargerFont, NoTextIsCutOnAnyPane) {
     expectFits(view.get());
 }
 
-TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAtItsOneSize) {
+// The window is as large as its content asks, never below the specified size, and neither the user nor
+// the window manager can resize or maximize it.
+TEST_F(SettingsViewTest, TheSettingsWindowTakesTheSizeItsContentAsks) {
     start();
     r.c().setSettingsPane(Pane::general);
     SettingsWindowHost host(r.c());
@@ -746,12 +748,32 @@ TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAtItsOneSize) {
     process();
     QWidget* window = host.window();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->size(), QSize(655, 478));
+    EXPECT_GE(window->width(), 655);
+    EXPECT_GE(window->height(), 478);
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "it cannot be resized";
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     auto* content = window->findChild<SettingsView*>();
     ASSERT_TRUE(content);
-    EXPECT_EQ(content->geometry(), QRect(0, 0, 655, 478));
+    EXPECT_EQ(content->geometry(), window->rect());
     EXPECT_EQ(content->findChild<QLabel*>(QStringLiteral("paneTitle"))->text(), QStringLiteral("General"));
+
+    // the first layout saved brings the setup's name and its saved line: the window grows for them
+    r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+    r.c().setSettingsPane(Pane::setups);
+    process();
+    const int before = window->height();
+    r.c().capture(CapturePurpose::checkpoint());
+    r.settle();
+    process();
+    ASSERT_TRUE(r.c().current().has_value());
+    ASSERT_TRUE(widgets::shown(window, QStringLiteral("savedLine")));
+    auto* detail = window->findChild<QScrollArea*>(QStringLiteral("detail"));
+    ASSERT_TRUE(detail);
+    EXPECT_GE(window->height(), before);
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_LE(detail->widget()->heightForWidth(detail->viewport()->width()), detail->viewport()->height())
+        << "the pane scrolls in a window " << window->height() << " high";
 }
 
 } // namespace
