@@ -162,4 +162,21 @@ QString RemoteCommands::pins() const {
         commands::currentJson(m_controller.profiles(), Display::key(m_controller.displays())));
 }
 
+QList<RemoteSetup> RemoteCommands::setupList() const {
+    const QString connected = Display::key(m_controller.displays());
+    QList<RemoteSetup> setups;
+    const Profiles& profiles = m_controller.profiles();
+    for (auto it = profiles.cbegin(); it != profiles.cend(); ++it)
+        setups.append({it.key(), it->label(), it.key() == connected, int(it->layout.windows.size())});
+    return setups;
+}
+
+QList<RemotePin> RemoteCommands::pinList() const {
+    QList<RemotePin> pins;
+    if (const std::optional<Profile> current = m_controller.current())
+        for (const PinnedLayout& pin : current->pins)
+            pins.append({pin.name, int(pin.layout.windows.size()), pin.layout.date.toDateTime()});
+    return pins;
+}
+
 } // namespace quillamore

@@ -25,6 +25,8 @@ public:
     QString setupName() const override;
     QString setups() const override;
     QString pins() const override;
+    QList<RemoteSetup> setupList() const override;
+    QList<RemotePin> pinList() const override;
 
     // How long a run may take before the caller is told it did not end; the run itself goes on.
     void setRunTimeout(int ms) { m_runTimeoutMs = ms; }

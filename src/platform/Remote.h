@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,6 +39,25 @@ struct RemoteReply {
     friend bool operator==(const RemoteReply&, const RemoteReply&) = default;
 };
 
+// A saved setup as a script sees it.
+struct RemoteSetup {
+    QString key;
+    QString label; // as the menu and the settings window show it
+    bool current = false;
+    int windows = 0; // in its automatic layout
+
+    friend bool operator==(const RemoteSetup&, const RemoteSetup&) = default;
+};
+
+// A pinned layout of the connected setup as a script sees it.
+struct RemotePin {
+    QString name;
+    int windows = 0;
+    QDateTime saved;
+
+    friend bool operator==(const RemotePin&, const RemotePin&) = default;
+};
+
 // The running program as the bus sees it.
 class Remote {
 public:
@@ -52,6 +73,10 @@ public:
     virtual QString setups() const = 0;
     // The connected setup with its pinned layouts, as JSON.
     virtual QString pins() const = 0;
+    // Every saved setup, in key order.
+    virtual QList<RemoteSetup> setupList() const = 0;
+    // The connected setup's pinned layouts, in their order; none when it has no saved layout.
+    virtual QList<RemotePin> pinList() const = 0;
 };
 
 } // namespace quillamore

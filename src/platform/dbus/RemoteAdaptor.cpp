@@ -3,7 +3,10 @@
 #include "platform/dbus/SingleInstance.h"
 
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace quillamore {
 
@@ -17,9 +20,48 @@ RemoteRequest request(RemoteRequest::Action action, QString name = {}, int numbe
 
 } // namespace
 
+QDBusArgument& operator<<(QDBusArgument& argument, const RemoteSetup& setup) {
+    argument.beginStructure();
+    argument << setup.key << setup.label << setup.current << uint(std::max(0, setup.windows));
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, RemoteSetup& setup) {
+    uint windows = 0;
+    argument.beginStructure();
+    argument >> setup.key >> setup.label >> setup.current >> windows;
+    argument.endStructure();
+    setup.windows = int(windows);
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const RemotePin& pin) {
+    argument.beginStructure();
+    argument << pin.name << uint(std::max(0, pin.windows)) << pin.saved.toLocalTime().toString(Qt::ISODate);
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, RemotePin& pin) {
+    uint windows = 0;
+    QString saved;
+    argument.beginStructure();
+    argument >> pin.name >> windows >> saved;
+    argument.endStructure();
+    pin.windows = int(windows);
+    pin.saved = QDateTime::fromString(saved, Qt::ISODate);
+    return argument;
+}
+
 RemoteAdaptor::RemoteAdaptor(SingleInstance* instance)
     : QDBusAbstractAdaptor(instance)
-    , m_instance(instance) {}
+    , m_instance(instance) {
+    qDBusRegisterMetaType<RemoteSetup>();
+    qDBusRegisterMetaType<QList<RemoteSetup>>();
+    qDBusRegisterMetaType<RemotePin>();
+    qDBusRegisterMetaType<QList<RemotePin>>();
+}
 
 void RemoteAdaptor::setRemote(Remote* remote) {
     m_remote = remote;
@@ -64,11 +106,8 @@ void RemoteAdaptor::Activate() {
 }
 
 QString RemoteAdaptor::run(const RemoteRequest& request, const QDBusMessage& message) {
-    if (!m_remote) {
-        message.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting));
+    if (refusedWhileStarting(message))
         return {};
-    }
     message.setDelayedReply(true);
     m_remote->run(request, [message](const RemoteReply& reply) {
         QDBusConnection::sessionBus().send(reply.done
@@ -114,22 +153,28 @@ QString RemoteAdaptor::OpenSettings(const QDBusMessage& message) {
     return run(request(RemoteRequest::Action::openSettings), message);
 }
 
+bool RemoteAdaptor::refusedWhileStarting(const QDBusMessage& message) const {
+    if (m_remote)
+        return false;
+    message.setDelayedReply(true);
+    QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting));
+    return true;
+}
+
 QString RemoteAdaptor::ListSetups(const QDBusMessage& message) {
-    if (!m_remote) {
-        message.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting));
-        return {};
-    }
-    return m_remote->setups();
+    return refusedWhileStarting(message) ? QString() : m_remote->setups();
 }
 
 QString RemoteAdaptor::ListPins(const QDBusMessage& message) {
-    if (!m_remote) {
-        message.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting));
-        return {};
-    }
-    return m_remote->pins();
+    return refusedWhileStarting(message) ? QString() : m_remote->pins();
+}
+
+QList<RemoteSetup> RemoteAdaptor::Setups(const QDBusMessage& message) {
+    return refusedWhileStarting(message) ? QList<RemoteSetup>() : m_remote->setupList();
+}
+
+QList<RemotePin> RemoteAdaptor::Pins(const QDBusMessage& message) {
+    return refusedWhileStarting(message) ? QList<RemotePin>() : m_remote->pinList();
 }
 
 } // namespace quillamore
