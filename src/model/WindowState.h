@@ -10,8 +10,8 @@ struct WindowState {
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;
     bool fullScreen = false;
-    bool minimized = false;       // hidden by the user; its frame is where it shows again
-    bool sticky = false;          // on every workspace
+    bool minimized = false;                      // hidden by the user; its frame is where it shows again
+    bool sticky = false;                         // on every workspace
     std::optional<int> workspace = std::nullopt; // from 0; none when sticky or unknown
 
     bool maximized() const { return maximizedVertically || maximizedHorizontally; }

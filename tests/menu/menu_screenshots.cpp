@@ -28,7 +28,8 @@ SavedWindow window(const QString& display, Rect frame) {
                        {},
                        {},
                        display,
-                       frame, {}};
+                       frame,
+                       {}};
 }
 
 const QString builtIn = QStringLiteral("6A1C2B14-8D5E-5F0A-9C3B-2E4D6F8A0B1C");
