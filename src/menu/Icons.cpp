@@ -91,6 +91,10 @@ QIcon trayIcon() {
     return result;
 }
 
+QPixmap mark(int size, qreal devicePixelRatio) {
+    return render(QStringLiteral("quillamore-tray"), size, std::nullopt, devicePixelRatio);
+}
+
 } // namespace icons
 
 } // namespace quillamore

@@ -20,6 +20,9 @@ QIcon icon(const QString& name, const QColor& color);
 
 // The tray icon: the program's tile, readable on light and dark panels.
 QIcon trayIcon();
+// The same tile in its own colours, `size` device-independent pixels square: the program's mark where a
+// window speaks for it.
+QPixmap mark(int size, qreal devicePixelRatio = 1.0);
 
 } // namespace icons
 

@@ -1,6 +1,7 @@
 #include "menu/SettingsWindowHost.h"
 
 #include "controller/Controller.h"
+#include "menu/Icons.h"
 #include "settings/SettingsView.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,8 @@ void SettingsWindowHost::open() {
     if (!m_window) {
         m_window = buildWindow(m_controller);
         m_window->setWindowTitle(QStringLiteral("Quillamore Settings"));
+        // the program's mark in the title bar and the task list, for its sheets and alerts too
+        m_window->setWindowIcon(icons::trayIcon());
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         // its size is known once the content is polished and laid out
         m_window->ensurePolished();

@@ -1,11 +1,12 @@
 #include "notice/RestoreNoticeDialog.h"
 
+#include "menu/Icons.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -128,6 +129,7 @@ RestoreNoticeWindow::RestoreNoticeWindow(const RestoreNotice& notice, bool canRe
     , m_canRestore(canRestore) {
     setObjectName(QStringLiteral("restoreNotice"));
     setWindowTitle(QStringLiteral("Quillamore"));
+    setWindowIcon(icons::trayIcon());
     setAccessibleName(notice.title);
     setAccessibleDescription(noticeDialog::informativeText(notice, canRestore));
 
@@ -142,11 +144,10 @@ RestoreNoticeWindow::RestoreNoticeWindow(const RestoreNotice& notice, bool canRe
     outer->addLayout(top);
 
     const int iconSize = std::max(48, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this));
-    const QIcon fallback = style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this);
+    // the program's own mark, as an alert shows the application it speaks for
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("noticeIcon"));
-    icon->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-information"), fallback)
-                        .pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+    icon->setPixmap(icons::mark(iconSize, devicePixelRatioF()));
     icon->setFixedSize(iconSize, iconSize);
     top->addWidget(icon, 0, Qt::AlignTop);
 
