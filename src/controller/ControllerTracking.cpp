@@ -156,10 +156,15 @@ void Controller::updateDisplays(double secondsAgo, bool blinked) {
     QList<Display> fresh = std::move(*read);
     if (fresh == m_displays)
         qCDebug(logDisplays) << "a display went and came back";
-    if (logDisplays().isDebugEnabled()) {
+    else if (logDisplays().isDebugEnabled()) {
         const QStringList setups = logNames::setups({m_displays, fresh}, m_profiles);
-        qCDebug(logDisplays).noquote() << "displays changed:" << setups[0] << "->" << setups[1]
-                                       << logNames::listed(fresh, m_displayNames);
+        // the same displays elsewhere, in another size, or with another panel on them
+        if (Display::key(fresh) == Display::key(m_displays))
+            qCDebug(logDisplays).noquote()
+                << "displays moved or resized:" << setups[1] << logNames::listed(fresh, m_displayNames);
+        else
+            qCDebug(logDisplays).noquote() << "displays changed:" << setups[0] << "->" << setups[1]
+                                           << logNames::listed(fresh, m_displayNames);
     }
     dismissOverlays();
     publish(m_focusedWindow, std::nullopt);

@@ -124,6 +124,12 @@ TEST(ControllerLogging, CapturesAndChangesAreLogged) {
     LogCapture log;
     r.started();
     r.after(int(Controller::settleDelay + Controller::sampleInterval) + 1);
+    // the right one larger: the same setup
+    r.screens.clear();
+    r.screens.addScreen(1, leftId, QStringLiteral("Left"), Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1080});
+    r.screens.addScreen(2, rightId, QStringLiteral("Right"), Rect{1920, 0, 2560, 1440},
+                        Rect{1920, 0, 2560, 1440});
+    emit r.notifications.screenParametersChanged();
     r.plugLeftOnly();
     emit r.notifications.screenParametersChanged();
     emit r.notifications.screenIsLocked();
@@ -134,9 +140,11 @@ TEST(ControllerLogging, CapturesAndChangesAreLogged) {
                      .filter(QStringLiteral("on 2-display setup: 3 windows (editor ×2, term ×1)"))
                      .isEmpty())
         << log.all().toStdString();
-    EXPECT_TRUE(
-        log.lines("quillamore.displays")
-            .contains(QStringLiteral("displays changed: 2-display setup -> Left (1 · Left · 1920 × 1080)")))
+    EXPECT_EQ(
+        log.lines("quillamore.displays"),
+        (QStringList{
+            "displays moved or resized: 2-display setup (1 · Left · 1920 × 1080, 2 · Right · 2560 × 1440)",
+            "displays changed: 2-display setup -> Left (1 · Left · 1920 × 1080)"}))
         << log.all().toStdString();
     const QStringList session = log.lines("quillamore.session");
     EXPECT_FALSE(session.filter(QStringLiteral("suspended by \"lock\"")).isEmpty())
