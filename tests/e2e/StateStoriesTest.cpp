@@ -382,16 +382,16 @@ protected:
         return changed;
     }
 
-    // The whole desk, both monitors at half size, into the folder.
+    // The whole desk at half size into the folder, on the canvas of both monitors when one is away.
     void picture(const QString& folder, const QString& file) {
         const QString whole = desk->tempDir() + QStringLiteral("/root.png");
         ASSERT_EQ(
             desk->run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), whole}),
             0);
         ASSERT_EQ(
-            desk->run({QStringLiteral("convert"), whole, QStringLiteral("-crop"),
-                       QStringLiteral("3360x1080+0+0"), QStringLiteral("+repage"), QStringLiteral("-resize"),
-                       QStringLiteral("1680x"), QDir(folder).filePath(file)}),
+            desk->run({QStringLiteral("convert"), whole, QStringLiteral("-background"),
+                       QStringLiteral("#30343b"), QStringLiteral("-extent"), QStringLiteral("3360x1080"),
+                       QStringLiteral("-resize"), QStringLiteral("1680x"), QDir(folder).filePath(file)}),
             0);
     }
 
@@ -701,8 +701,8 @@ TEST_F(StateStory, APinnedMaximizedAndFullScreenWindowStayThatWayOnTheDisplayCho
 
 // ---- pictures for the docs: QUILLAMORE_SCREENSHOTS=folder runs it
 
-// Windows in their states on monitor 2 under openbox, before the unplug and after the program put them
-// back: states-before.png and states-after.png.
+// Windows in their states on monitor 2 under openbox, before the unplug (states-before.png), with monitor 2
+// away (states-unplugged.png) and after the program put them back (states-after.png).
 TEST_F(StateStory, PicturesOfWindowsBackInTheirStates) {
     const QString folder = qEnvironmentVariable("QUILLAMORE_SCREENSHOTS");
     if (folder.isEmpty())
@@ -734,7 +734,7 @@ TEST_F(StateStory, PicturesOfWindowsBackInTheirStates) {
     ASSERT_NE(client, nullptr);
     spawnHelper({QStringLiteral("xterm"), QStringLiteral("-class"), QStringLiteral("StatesTerm"),
                  QStringLiteral("-title"), QStringLiteral("Terminal"), QStringLiteral("-geometry"),
-                 QStringLiteral("80x24+2700+120")},
+                 QStringLiteral("80x24+2700+120"), QStringLiteral("-e"), QStringLiteral("sh")},
                 QStringLiteral("clients.log"));
     std::optional<quint32> terminal;
     ASSERT_TRUE(desk::Desk::waitUntil(
@@ -752,6 +752,7 @@ TEST_F(StateStory, PicturesOfWindowsBackInTheirStates) {
 
     ASSERT_TRUE(desk->unplug(QStringLiteral("DUMMY1")));
     ASSERT_TRUE(program.runsFor(2000));
+    ASSERT_NO_FATAL_FAILURE(picture(folder, QStringLiteral("states-unplugged.png")));
     ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"),
                            QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
     EXPECT_TRUE(program.runsUntil([&] { return differing(before).empty(); }, restoreWaitMs)) << programLog();
