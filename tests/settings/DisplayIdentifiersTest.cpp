@@ -224,8 +224,11 @@ TEST_F(Timing, ShowingAgainRestartsTheThreeSecondsWithFreshCards) {
     identifiers.show(two, {{middleId, QStringLiteral("Desk")}});
 
     ASSERT_EQ(visibleCards().size(), 2);
-    for (const QPointer<IdentifierCard>& card : earlier)
-        EXPECT_TRUE(card.isNull() || !card->isVisible());
+    for (const QPointer<IdentifierCard>& card : earlier) {
+        // one read of the weak pointer: a second could be null for all the optimiser knows
+        const IdentifierCard* left = card.data();
+        EXPECT_TRUE(!left || !left->isVisible());
+    }
     EXPECT_EQ(identifiers.cards().at(1)->name(), QStringLiteral("Desk"));
     // the first show's removal no longer runs; the second one's full three seconds do
     EXPECT_TRUE(first.isNull() || !first->isActive());

@@ -453,7 +453,9 @@ TEST_F(LayoutManagerTest, ALiveCaptureKeepsTheEditorOpenUntilThePinIsStored) {
     LayoutEditor* sheet = editor();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(inEditor<QAbstractButton>(QStringLiteral("cancel"))->isEnabled());
+    const auto* cancel = inEditor<QAbstractButton>(QStringLiteral("cancel"));
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isEnabled());
     EXPECT_FALSE(submit()->isEnabled());
     // neither Escape nor the window's close button ends it now
     press(sheet, Qt::Key_Escape);
