@@ -529,7 +529,14 @@ TEST_P(EveryKindOfWindow, ComesBackWhereAndAsItWasAfterTheMonitorIsReplugged) {
     ASSERT_FALSE(differing(before).empty()) << "nothing for the program to put back";
     const std::optional<quint32> focusedBack = eyes.activeWindow();
 
-    program.runsUntil([&] { return differing(before).empty(); }, restoreWaitMs);
+    // until the user sees everything as it was and the program says its placement is over: the windows
+    // are back before it gives the focus back
+    program.runsUntil(
+        [&] {
+            return differing(before).empty() && eyes.currentWorkspace() == workspace &&
+                   eyes.activeWindow() == focused && status().contains(QStringLiteral("Status: Monitoring"));
+        },
+        restoreWaitMs);
     const auto after = lookNow();
     for (size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_TRUE(after[i] && within2(after[i]->frame, before[i]->frame) &&
