@@ -64,9 +64,10 @@ public:
         m_poll.start(20);
         // an answer that never comes must not keep the modal loop open until the test program is killed
         QTimer::singleShot(15000, &m_poll, [this] {
-            if (m_dialog && m_dialog->isVisible()) {
+            // one read of the weak pointer: a second could be null for all the optimiser knows
+            if (RestoreNoticeWindow* dialog = m_dialog; dialog && dialog->isVisible()) {
                 m_failure = "the dialog was still open after the keys";
-                m_dialog->reject();
+                dialog->reject();
             }
         });
     }
