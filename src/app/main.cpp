@@ -1,8 +1,6 @@
 #include "controller/Commands.h"
 #include "controller/Controller.h"
 #include "controller/RemoteCommands.h"
-#include "menu/AppShell.h"
-#include "menu/SettingsWindowHost.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
@@ -17,6 +15,8 @@
 #include "platform/x11/X11Platform.h"
 #include "platform/xdg/AutostartLoginItem.h"
 #include "settings/DisplayIdentifiers.h"
+#include "shell/AppShell.h"
+#include "shell/SettingsWindowHost.h"
 
 #include <QApplication>
 #include <QCoreApplication>

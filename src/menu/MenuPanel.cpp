@@ -1,6 +1,6 @@
 #include "menu/MenuPanel.h"
 
-#include "menu/Colors.h"
+#include "kit/Colors.h"
 
 #include <QHideEvent>
 #include <QKeyEvent>

@@ -79,28 +79,12 @@ QString caption(const std::optional<QString>& focusedApp, bool trusted) {
     return QStringLiteral("Connected displays");
 }
 
-QString savedLine(const std::optional<Profile>& current, const QLocale& locale, const QTimeZone& zone) {
-    if (!current)
-        return QStringLiteral("No saved layout for these displays.");
-    const qsizetype count = current->layout.windows.size();
-    const QDateTime saved = current->layout.date.toDateTime().toTimeZone(zone);
-    return QStringLiteral("%1 saved %2 · %3 %4")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("window") : QStringLiteral("windows"))
-        .arg(locale.toString(saved.date(), QLocale::ShortFormat),
-             locale.toString(saved.time(), QLocale::ShortFormat));
-}
-
 std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message) {
     if (storeError)
         return storeError;
     if (!message.isEmpty())
         return message;
     return std::nullopt;
-}
-
-bool statusIsGood(bool trusted, bool automatic, bool hasStoreError) {
-    return trusted && automatic && !hasStoreError;
 }
 
 QList<DisplayButton> displayButtons(const QList<Display>& displays,

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
-#include <QTimeZone>
 #include <QUuid>
 
 #include <functional>
@@ -50,14 +49,8 @@ std::optional<QString> shownPinNameError(const QString& draft, const std::option
 // The line above the display map.
 QString caption(const std::optional<QString>& focusedApp, bool trusted);
 
-// The line under the setup's name: how many windows its layout holds and when it was saved.
-QString savedLine(const std::optional<Profile>& current, const QLocale& locale,
-                  const QTimeZone& zone = QTimeZone::systemTimeZone());
-
 // The status line: a storage problem first, then the last result; nothing when both are empty.
 std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message);
-// The header's dot: green while automation can do its work, orange otherwise.
-bool statusIsGood(bool trusted, bool automatic, bool hasStoreError);
 
 struct DisplayButton {
     QString id;

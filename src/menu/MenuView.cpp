@@ -1,10 +1,11 @@
 #include "menu/MenuView.h"
-#include "menu/ViewParts.h"
+#include "kit/ViewParts.h"
 
 #include "controller/Controller.h"
 #include "controller/Names.h"
-#include "menu/DisplayMap.h"
-#include "menu/MenuControls.h"
+#include "kit/DisplayMap.h"
+#include "kit/MenuControls.h"
+#include "kit/ViewRules.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -386,7 +387,7 @@ void MenuView::refresh() {
         cancelNaming();
     }
 
-    m_pill->setState(c.status(), menu::statusIsGood(trusted, c.automatic(), c.storeError().has_value()));
+    m_pill->setState(c.status(), kit::statusIsGood(trusted, c.automatic(), c.storeError().has_value()));
 
     const std::optional<FocusedWindow>& focused = c.focusedWindow();
     m_caption->setText(
@@ -398,7 +399,7 @@ void MenuView::refresh() {
     m_displayButtons->setEnabled(place);
 
     m_setupName->setText(c.setupName());
-    m_savedLine->setText(menu::savedLine(current, locale()));
+    m_savedLine->setText(kit::savedLine(current, locale()));
 
     m_actionRow->setVisible(trusted);
     m_actionRow->setEnabled(act);

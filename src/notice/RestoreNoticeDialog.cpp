@@ -1,6 +1,6 @@
 #include "notice/RestoreNoticeDialog.h"
 
-#include "menu/Icons.h"
+#include "kit/Icons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

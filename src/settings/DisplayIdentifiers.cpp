@@ -1,6 +1,6 @@
 #include "settings/DisplayIdentifiers.h"
 
-#include "menu/Colors.h"
+#include "kit/Colors.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

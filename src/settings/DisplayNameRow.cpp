@@ -1,7 +1,7 @@
 #include "settings/DisplayNameRow.h"
 
 #include "controller/Controller.h"
-#include "menu/MenuControls.h"
+#include "kit/MenuControls.h"
 #include "settings/SettingsRules.h"
 
 #include <QEvent>

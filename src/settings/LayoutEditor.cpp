@@ -1,8 +1,8 @@
 #include "settings/LayoutEditor.h"
 
 #include "controller/Controller.h"
-#include "menu/MenuControls.h"
-#include "menu/ViewParts.h"
+#include "kit/MenuControls.h"
+#include "kit/ViewParts.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,10 +1,10 @@
 #include "settings/LayoutManager.h"
 
 #include "controller/Controller.h"
-#include "menu/Colors.h"
-#include "menu/DisplayMap.h"
-#include "menu/Icons.h"
-#include "menu/ViewParts.h"
+#include "kit/Colors.h"
+#include "kit/DisplayMap.h"
+#include "kit/Icons.h"
+#include "kit/ViewParts.h"
 #include "settings/LayoutEditor.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu/MenuControls.h"
+#include "kit/MenuControls.h"
 #include "settings/LayoutRules.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "settings/SettingsRules.h"
 
-#include "menu/MenuRules.h"
+#include "kit/ViewRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,7 @@ QList<SetupEntry> setupEntries(const Profiles& profiles, const QList<Display>& d
 
 QString savedWindowsLine(const Profile& profile, const QLocale& locale, const QTimeZone& zone) {
     // the menu's line under the setup's name, so both say the same
-    return menu::savedLine(profile, locale, zone);
+    return kit::savedLine(profile, locale, zone);
 }
 
 QString displayCaption(const Display& display) {

@@ -1,12 +1,12 @@
 #include "settings/SettingsView.h"
 
 #include "controller/Controller.h"
-#include "menu/Colors.h"
-#include "menu/DisplayMap.h"
-#include "menu/Icons.h"
-#include "menu/MenuControls.h"
-#include "menu/MenuRules.h"
-#include "menu/ViewParts.h"
+#include "kit/Colors.h"
+#include "kit/DisplayMap.h"
+#include "kit/Icons.h"
+#include "kit/MenuControls.h"
+#include "kit/ViewParts.h"
+#include "kit/ViewRules.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "settings/Switch.h"
@@ -602,7 +602,7 @@ void SettingsView::refresh() {
         auto* sidebarButton = static_cast<SidebarButton*>(paneButton);
         sidebarButton->setCurrent(sidebarButton->pane() == pane);
     }
-    m_pill->setState(c.status(), menu::statusIsGood(c.trusted(), c.automatic(), c.storeError().has_value()));
+    m_pill->setState(c.status(), kit::statusIsGood(c.trusted(), c.automatic(), c.storeError().has_value()));
 
     m_title->setText(settings::paneName(pane));
     refreshPicker(pane, id);

@@ -1,7 +1,7 @@
 #include "settings/Switch.h"
 
-#include "menu/Colors.h"
-#include "menu/MenuControls.h"
+#include "kit/Colors.h"
+#include "kit/MenuControls.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -2,7 +2,6 @@
 #include "DeskServices.h"
 
 #include "controller/Controller.h"
-#include "menu/SettingsWindowHost.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "placement/ApplyLayout.h"
@@ -10,6 +9,7 @@
 #include "settings/LayoutEditor.h"
 #include "settings/LayoutManager.h"
 #include "settings/SettingsView.h"
+#include "shell/SettingsWindowHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -163,42 +163,12 @@ TEST(MenuTexts, CaptionAboveTheMap) {
     EXPECT_EQ(caption(std::nullopt, false), QStringLiteral("Connected displays"));
 }
 
-TEST(MenuTexts, SavedLineCountsWindowsAndDatesInTheUsersLocale) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QTimeZone utc = QTimeZone::utc();
-    Profile one = profile({window(QStringLiteral("a"), left.id)});
-    one.layout.date = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3), Qt::UTC));
-    Profile three = one;
-    three.layout.windows = {window(QStringLiteral("a"), left.id), window(QStringLiteral("b"), left.id),
-                            window(QStringLiteral("c"), right.id)};
-
-    EXPECT_EQ(savedLine(std::nullopt, german, utc), QStringLiteral("No saved layout for these displays."));
-    EXPECT_EQ(savedLine(one, german, utc), QStringLiteral("1 saved window · 05.03.24 14:03"));
-    EXPECT_EQ(savedLine(three, german, utc), QStringLiteral("3 saved windows · 05.03.24 14:03"));
-    // shown in the user's time zone, not the file's
-    EXPECT_EQ(savedLine(three, german, QTimeZone(QByteArrayLiteral("Asia/Tokyo"))),
-              QStringLiteral("3 saved windows · 05.03.24 23:03"));
-}
-
-TEST(MenuTexts, StatusLineAndDot) {
+TEST(MenuTexts, StatusLineAndPauseTip) {
     EXPECT_EQ(statusLine(QStringLiteral("Could not save this setup. Disk full"), QStringLiteral("Saved.")),
               QStringLiteral("Could not save this setup. Disk full"));
     EXPECT_EQ(statusLine(std::nullopt, QStringLiteral("Saved.")), QStringLiteral("Saved."));
     EXPECT_EQ(statusLine(std::nullopt, QString()), std::nullopt);
 
-    struct Case {
-        bool trusted, automatic, storeError, good;
-    };
-    // waiting for displays and an inactive session keep the dot green; pause, no access, storage don't
-    const Case cases[] = {
-        {true, true, false, true},
-        {false, true, false, false},
-        {true, false, false, false},
-        {true, true, true, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(statusIsGood(c.trusted, c.automatic, c.storeError), c.good)
-            << c.trusted << c.automatic << c.storeError;
     EXPECT_EQ(pauseToolTip(true), QStringLiteral("Pause automatic layouts"));
     EXPECT_EQ(pauseToolTip(false), QStringLiteral("Resume automatic layouts"));
 }

@@ -2,9 +2,9 @@
 
 #include "controller/ControllerRig.h"
 #include "controller/DisplayOverlays.h"
-#include "menu/DisplayMap.h"
-#include "menu/Icons.h"
-#include "menu/MenuControls.h"
+#include "kit/DisplayMap.h"
+#include "kit/Icons.h"
+#include "kit/MenuControls.h"
 #include "menu/MenuPanel.h"
 #include "support/WidgetsEnvironment.h"
 

@@ -2,7 +2,7 @@
 // and a dark palette, then the keyboard focus on a display and a map that cannot be used, drawn at device
 // pixel ratio 2 and saved as PNGs into the folder given as the only argument. Needs no X server:
 // QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
-#include "menu/DisplayMap.h"
+#include "kit/DisplayMap.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "settings/LayoutManager.h"
 
 #include "controller/ControllerRig.h"
-#include "menu/DisplayMap.h"
+#include "kit/DisplayMap.h"
 #include "settings/LayoutEditor.h"
 #include "support/WidgetsEnvironment.h"
 

@@ -2,13 +2,13 @@
 
 #include "controller/ControllerRig.h"
 #include "controller/DisplayOverlays.h"
-#include "menu/Colors.h"
-#include "menu/DisplayMap.h"
-#include "menu/MenuControls.h"
-#include "menu/SettingsWindowHost.h"
+#include "kit/Colors.h"
+#include "kit/DisplayMap.h"
+#include "kit/MenuControls.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "settings/Switch.h"
+#include "shell/SettingsWindowHost.h"
 #include "support/WidgetsEnvironment.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
-#include "menu/DisplayMap.h"
+#include "kit/DisplayMap.h"
 
-#include "menu/Colors.h"
+#include "kit/Colors.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
-#include "menu/SettingsWindowHost.h"
+#include "shell/SettingsWindowHost.h"
 
 #include "controller/Controller.h"
-#include "menu/Icons.h"
+#include "kit/Icons.h"
 #include "settings/SettingsView.h"
 
 #include <QGuiApplication>

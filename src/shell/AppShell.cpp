@@ -1,13 +1,13 @@
-#include "menu/AppShell.h"
+#include "shell/AppShell.h"
 
 #include "controller/Controller.h"
-#include "menu/Icons.h"
+#include "kit/Icons.h"
 #include "menu/MenuPanel.h"
 #include "menu/MenuPlacement.h"
 #include "menu/MenuView.h"
-#include "menu/SettingsWindowHost.h"
 #include "platform/Defaults.h"
 #include "platform/Screens.h"
+#include "shell/SettingsWindowHost.h"
 
 #include <QApplication>
 #include <QCursor>

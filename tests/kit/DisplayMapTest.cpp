@@ -1,5 +1,5 @@
-#include "menu/DisplayMap.h"
-#include "menu/Colors.h"
+#include "kit/DisplayMap.h"
+#include "kit/Colors.h"
 #include "placement/Printers.h"
 #include "support/WidgetsEnvironment.h"
 

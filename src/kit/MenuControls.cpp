@@ -1,7 +1,7 @@
-#include "menu/MenuControls.h"
+#include "kit/MenuControls.h"
 
-#include "menu/Colors.h"
-#include "menu/Icons.h"
+#include "kit/Colors.h"
+#include "kit/Icons.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "menu/ViewParts.h"
+#include "kit/ViewParts.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu/DisplayMapGeometry.h"
+#include "kit/DisplayMapGeometry.h"
 
 #include <QList>
 #include <QWidget>

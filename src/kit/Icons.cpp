@@ -1,4 +1,4 @@
-#include "menu/Icons.h"
+#include "kit/Icons.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,8 +1,9 @@
-#include "menu/AppShell.h"
+#include "shell/AppShell.h"
 #include "menu/MenuPanel.h"
-#include "menu/SettingsWindowHost.h"
+#include "shell/SettingsWindowHost.h"
 
 #include "controller/ControllerRig.h"
+#include "support/WidgetsEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "menu/DisplayMapGeometry.h"
+#include "kit/DisplayMapGeometry.h"
 
 #include <algorithm>
 #include <cmath>
