@@ -2,6 +2,7 @@
 #include "FakeLogind.h"
 #include "ProgramHome.h"
 #include "Story.h"
+#include "support/BusInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -187,38 +187,9 @@ TEST_F(CommandLineDesk, WhileTheSessionIsInactiveWindowCommandsAreRefused) {
     }
 }
 
-// The methods, their arguments and the properties of org.quillamore.Quillamore, one line each.
+// The interface as described, in a fixed order.
 QStringList described(const QByteArray& xml) {
-    QStringList lines;
-    QXmlStreamReader reader(xml);
-    bool inside = false;
-    QString member;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        const auto attribute = [&](const char* name) {
-            return reader.attributes().value(QLatin1String(name)).toString();
-        };
-        if (reader.isStartElement() && reader.name() == QLatin1String("interface"))
-            inside = attribute("name") == QStringLiteral("org.quillamore.Quillamore");
-        else if (reader.isEndElement() && reader.name() == QLatin1String("interface"))
-            inside = false;
-        if (!inside || !reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("method") || reader.name() == QLatin1String("signal")) {
-            member = reader.name().toString() + QLatin1Char(' ') + attribute("name");
-            lines.append(member);
-        } else if (reader.name() == QLatin1String("arg")) {
-            const QString direction =
-                attribute("direction").isEmpty() ? QStringLiteral("in") : attribute("direction");
-            // out arguments carry no names in what the bus generates
-            lines.append(
-                member + QLatin1Char(' ') + direction + QLatin1Char(' ') + attribute("type") +
-                (direction == QStringLiteral("in") ? QLatin1Char(' ') + attribute("name") : QString()));
-        } else if (reader.name() == QLatin1String("property")) {
-            lines.append(QStringLiteral("property %1 %2 %3")
-                             .arg(attribute("name"), attribute("type"), attribute("access")));
-        }
-    }
+    QStringList lines = describedInterface(xml);
     lines.sort();
     return lines;
 }

@@ -16,7 +16,9 @@ namespace quillamore {
 
 namespace {
 
+using e2e::hasKeyboard;
 using e2e::menu;
+using e2e::notice;
 using e2e::settingsWindow;
 using e2e::ShownWindow;
 
@@ -33,19 +35,6 @@ std::optional<ShownWindow> trayIcon() {
             window.rect.height() <= 30)
             return window;
     return std::nullopt;
-}
-
-// The restore notice: a dialog of the program's titled with its name, larger than the icon.
-std::optional<ShownWindow> notice() {
-    for (const ShownWindow& window : e2e::shownWindows())
-        if (window.title == QStringLiteral("Quillamore") && window.rect.width() > 200)
-            return window;
-    return std::nullopt;
-}
-
-// The window is on screen and has the keyboard, so keys pressed now go to it.
-bool hasKeyboard(const std::optional<ShownWindow>& window) {
-    return window && e2e::activeWindow() == window->id;
 }
 
 bool inside(const std::optional<Rect>& frame, const QRect& display) {

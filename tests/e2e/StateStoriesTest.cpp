@@ -622,18 +622,6 @@ TEST_F(StateStory, AMonitorThatBlinksGetsItsWindowsBack) {
 
 // ---- a pinned layout with a maximized and a full-screen window, onto other monitors
 
-// The restore notice: a dialog of the program's titled with its name, larger than the tray icon.
-std::optional<ShownWindow> notice() {
-    for (const ShownWindow& window : shownWindows())
-        if (window.title == QStringLiteral("Quillamore") && window.rect.width() > 200)
-            return window;
-    return std::nullopt;
-}
-
-bool hasKeyboard(const std::optional<ShownWindow>& window) {
-    return window && activeWindow() == window->id;
-}
-
 TEST_F(StateStory, APinnedMaximizedAndFullScreenWindowStayThatWayOnTheDisplayChosenInTheNotice) {
     client = desk->startClient({"--class",    "states,States",
                                 "--ask",      "message",

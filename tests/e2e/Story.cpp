@@ -257,6 +257,17 @@ std::optional<ShownWindow> settingsWindow() {
     return shownWindow(QStringLiteral("Quillamore Settings"));
 }
 
+std::optional<ShownWindow> notice() {
+    for (const ShownWindow& window : shownWindows())
+        if (window.title == QStringLiteral("Quillamore") && window.rect.width() > 200)
+            return window;
+    return std::nullopt;
+}
+
+bool hasKeyboard(const std::optional<ShownWindow>& window) {
+    return window && activeWindow() == window->id;
+}
+
 std::optional<quint32> activeWindow() {
     QProcess process;
     process.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});

@@ -142,8 +142,12 @@ std::optional<ShownWindow> shownWindow(const QString& title);
 // The program's menu and its settings window, when they are on screen.
 std::optional<ShownWindow> menu();
 std::optional<ShownWindow> settingsWindow();
+// The restore notice: a dialog of the program's titled with its name, larger than the tray icon.
+std::optional<ShownWindow> notice();
 // The window that has the keyboard now (_NET_ACTIVE_WINDOW), as xdotool reads it.
 std::optional<quint32> activeWindow();
+// The window is on screen and has the keyboard, so keys pressed now go to it.
+bool hasKeyboard(const std::optional<ShownWindow>& window);
 
 // The test's keyboard and pointer on the desk, through xdotool; true when it exited 0.
 bool xdotool(const QStringList& arguments);

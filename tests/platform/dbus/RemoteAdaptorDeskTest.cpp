@@ -1,5 +1,6 @@
 #include "platform/dbus/SingleInstance.h"
 #include "platform/Remote.h"
+#include "support/BusInterface.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -59,40 +59,6 @@ Called gdbus(const QStringList& arguments) {
 Called callMethod(const QString& method) {
     return gdbus({"call", "--session", "--dest", SingleInstance::serviceName(), "--object-path",
                   SingleInstance::objectPath(), "--method", "org.quillamore.Quillamore." + method});
-}
-
-// The methods, their arguments with names, and the properties of the interface, one line each.
-QStringList described(const QByteArray& xml) {
-    QStringList lines;
-    QXmlStreamReader reader(xml);
-    bool inside = false;
-    QString member;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        const auto attribute = [&](const char* name) {
-            return reader.attributes().value(QLatin1String(name)).toString();
-        };
-        if (reader.isStartElement() && reader.name() == QLatin1String("interface"))
-            inside = attribute("name") == QStringLiteral("org.quillamore.Quillamore");
-        else if (reader.isEndElement() && reader.name() == QLatin1String("interface"))
-            inside = false;
-        if (!inside || !reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("method") || reader.name() == QLatin1String("signal")) {
-            member = reader.name().toString() + QLatin1Char(' ') + attribute("name");
-            lines.append(member);
-        } else if (reader.name() == QLatin1String("arg")) {
-            lines.append(
-                QStringLiteral("%1 %2 %3 %4")
-                    .arg(member,
-                         attribute("direction").isEmpty() ? QStringLiteral("in") : attribute("direction"),
-                         attribute("type"), attribute("name")));
-        } else if (reader.name() == QLatin1String("property")) {
-            lines.append(QStringLiteral("property %1 %2 %3")
-                             .arg(attribute("name"), attribute("type"), attribute("access")));
-        }
-    }
-    return lines;
 }
 
 class RemoteAdaptorDesk : public testing::Test {
@@ -150,9 +116,9 @@ TEST_F(RemoteAdaptorDesk, TheBusNamesEveryArgumentAsTheInstalledFileDoes) {
     const Called xml = gdbus({"introspect", "--session", "--dest", SingleInstance::serviceName(),
                               "--object-path", SingleInstance::objectPath(), "--xml"});
     ASSERT_EQ(xml.code, 0) << xml.err.toStdString();
-    const QStringList running = described(xml.out.toUtf8());
+    const QStringList running = describedInterface(xml.out.toUtf8());
     ASSERT_FALSE(running.isEmpty());
-    EXPECT_EQ(running, described(installed.readAll()));
+    EXPECT_EQ(running, describedInterface(installed.readAll()));
     EXPECT_FALSE(xml.out.contains(QStringLiteral("arg_"))) << xml.out.toStdString();
 
     // what a person reading the interface sees
