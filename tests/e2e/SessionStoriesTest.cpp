@@ -83,15 +83,8 @@ protected:
     // The windows of the setup's automatic layout as profiles.json holds them; read only, for the program
     // may be writing it.
     Arrangement saved(const QString& setup) const {
-        QFile file(home.filePath(QStringLiteral(".local/share/Quillamore/profiles.json")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const auto decoded = ProfileStore::decode(file.readAll());
-        const Profiles* profiles = std::get_if<Profiles>(&decoded);
-        if (!profiles || !profiles->contains(setup))
-            return {};
         Arrangement frames;
-        for (const SavedWindow& window : profiles->value(setup).layout.windows)
+        for (const SavedWindow& window : savedWindows(setup))
             if (window.app == notes)
                 frames.insert(window.title, window.frame);
         return frames;

@@ -326,21 +326,9 @@ protected:
                                            << program.stderrText();
     }
 
-    // The saved windows of the setup's automatic layout, by application and title.
-    QList<SavedWindow> saved(const QString& setup) const {
-        QFile file(home.filePath(QStringLiteral(".local/share/Quillamore/profiles.json")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const auto decoded = ProfileStore::decode(file.readAll());
-        const Profiles* profiles = std::get_if<Profiles>(&decoded);
-        if (!profiles || !profiles->contains(setup))
-            return {};
-        return profiles->value(setup).layout.windows;
-    }
-
     // The titles of the windows the setup's layout does not hold yet.
     QStringList unsaved(const QString& setup, const QList<std::pair<QString, QString>>& named) const {
-        const QList<SavedWindow> held = saved(setup);
+        const QList<SavedWindow> held = savedWindows(setup);
         QStringList missing;
         for (const auto& [app, title] : named) {
             const bool found = std::any_of(held.begin(), held.end(), [&](const SavedWindow& window) {

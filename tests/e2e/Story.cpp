@@ -1,9 +1,11 @@
 #include "Story.h"
 
 #include "desktop/Desktop.h"
+#include "model/ProfileStore.h"
 #include "platform/x11/X11Windows.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <csignal>
@@ -145,6 +147,17 @@ void Story::openNotes() {
                                 "400x300+100+120", "--open", "1", "--title", "Right note", "--geometry",
                                 "500x350+1700+200", "--open", "1"});
     ASSERT_NE(client, nullptr);
+}
+
+QList<SavedWindow> Story::savedWindows(const QString& setup) const {
+    QFile file(home.filePath(QStringLiteral(".local/share/Quillamore/profiles.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto decoded = ProfileStore::decode(file.readAll());
+    const Profiles* profiles = std::get_if<Profiles>(&decoded);
+    if (!profiles || !profiles->contains(setup))
+        return {};
+    return profiles->value(setup).layout.windows;
 }
 
 Hands::Hands()

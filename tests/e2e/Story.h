@@ -121,6 +121,9 @@ protected:
 
     // Two notes: "Left note" on the left monitor, "Right note" on the right one, which has the focus.
     void openNotes();
+    // The windows of the setup's automatic layout as profiles.json holds them now; read only, for the
+    // program may be writing it. None while there is no such setup or the file does not read.
+    QList<SavedWindow> savedWindows(const QString& setup) const;
 
     desk::Desk* desk = nullptr;
     desk::ProgramHome home;
