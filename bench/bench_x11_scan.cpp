@@ -32,7 +32,7 @@ void scanOnce(Accessibility& ax, qint32 pid, benchmark::State& state) {
     }
     for (const Element& w : *windows) {
         for (const QString& attribute :
-             {ax::subrole, ax::minimized, ax::fullScreen, ax::position, ax::size, ax::identifier, ax::title})
+             {ax::subrole, ax::windowState, ax::position, ax::size, ax::identifier, ax::title})
             benchmark::DoNotOptimize(ax.copyAttribute(w, attribute));
     }
     state.counters["windows"] = double(windows->size());

@@ -82,8 +82,6 @@ struct Reply {
 
 inline const QString windows = QStringLiteral("AXWindows");
 inline const QString subrole = QStringLiteral("AXSubrole");
-inline const QString minimized = QStringLiteral("AXMinimized");
-inline const QString fullScreen = QStringLiteral("AXFullScreen");
 // Everything of a window's state at once (WindowState): maximized, full-screen, minimized, workspace.
 inline const QString windowState = QStringLiteral("AXWindowState");
 inline const QString identifier = QStringLiteral("AXIdentifier");

@@ -50,8 +50,7 @@ ax::Reply failure(ax::Error error) {
 }
 
 unsigned fieldsFor(const QString& attribute) {
-    if (attribute == ax::subrole || attribute == ax::minimized || attribute == ax::fullScreen ||
-        attribute == ax::windowState)
+    if (attribute == ax::subrole || attribute == ax::windowState)
         return x11::Field::kind;
     if (attribute == ax::identifier || attribute == ax::title)
         return x11::Field::text;
@@ -626,13 +625,6 @@ ax::Reply X11Accessibility::windowAttribute(ThreadState& s, const Element& windo
     const x11::Connection& c = *s.connection;
     if (attribute == ax::subrole)
         return success(subroleOf(*info, c));
-    if (attribute == ax::minimized) {
-        if (!readDesktops(s, deadlineNow()))
-            return failure(ax::Error::cannotComplete);
-        return success(stateOf(s, *info).minimized);
-    }
-    if (attribute == ax::fullScreen)
-        return success(info->hasState(c.atom(Atom::_NET_WM_STATE_FULLSCREEN)));
     if (attribute == ax::windowState) {
         // iconic on another workspace is not minimized: that needs the current workspace
         if (!readDesktops(s, deadlineNow()))

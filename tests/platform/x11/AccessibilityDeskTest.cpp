@@ -139,8 +139,10 @@ TEST_F(AccessibilityDesk, SubrolesAndFlagsOfEachKindOfWindow) {
         const Element& w = windows[qsizetype(i + 1)];
         EXPECT_EQ(w.key, qint64(c->windows()[i + 1])); // client-list order is the order of mapping
         EXPECT_TRUE(desk::Desk::waitUntil([&] {
-            return valueOf<bool>(ax().copyAttribute(w, ax::fullScreen)) == cases[i].fullScreen &&
-                   valueOf<bool>(ax().copyAttribute(w, ax::minimized)) == cases[i].minimized;
+            const std::optional<WindowState> state =
+                valueOf<WindowState>(ax().copyAttribute(w, ax::windowState));
+            return state && state->fullScreen == cases[i].fullScreen &&
+                   state->minimized == cases[i].minimized;
         }));
         EXPECT_EQ(valueOf<QString>(ax().copyAttribute(w, ax::subrole)), cases[i].subrole);
     }
@@ -319,8 +321,8 @@ TEST_F(AccessibilityDesk, ReadsSurviveWindowsComingAndGoing) {
     while (timer.elapsed() < 1500) {
         for (qint64 key : {qint64(churn->pid()), qint64(steady->pid())}) {
             for (const Element& w : windowsOf(key)) {
-                for (const QString& attribute : {ax::subrole, ax::minimized, ax::fullScreen, ax::position,
-                                                 ax::size, ax::identifier, ax::title})
+                for (const QString& attribute :
+                     {ax::subrole, ax::windowState, ax::position, ax::size, ax::identifier, ax::title})
                     ax().copyAttribute(w, attribute);
             }
         }
