@@ -18,6 +18,8 @@ using x11::Atom;
 constexpr auto snapshotLife = std::chrono::seconds(1);
 constexpr auto clientsLife = std::chrono::milliseconds(250);
 constexpr auto settleQuiet = std::chrono::milliseconds(60);
+// How long a window manager may take to name the window it focused (on a loaded machine, a while).
+constexpr double focusHandOver = 0.3;
 
 QString subroleOf(const x11::WindowInfo& w, const x11::Connection& c) {
     if (!w.hasType)
@@ -749,7 +751,9 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     const auto primary = primaryRect(s, deadline);
     const bool desktopsKnown = readDesktops(s, deadline);
     const std::optional<xcb_window_t> focusBefore = activeWindow(c, deadline);
-    bool enteringFullScreen = false;
+    // Window managers hand the focus to a window that goes full-screen (openbox does) and name it on the
+    // root once the server told them the focus moved; the root's PropertyNotify says when.
+    bool focusWatched = false;
     std::vector<PendingMove> minimizeLater;
 
     // Windows that must leave full-screen or maximized to move do so first, and are read again once the
@@ -822,8 +826,12 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         if (now == *r.state && target == info.frame())
             continue;
         watch(s, info.window);
+        if (r.state->fullScreen && !now.fullScreen && !focusWatched && focusBefore &&
+            *focusBefore != XCB_NONE) {
+            focusWatched = true;
+            setRootMask(s, true);
+        }
         sendPlacement(c, info, now, *r.state, target, s);
-        enteringFullScreen = enteringFullScreen || (r.state->fullScreen && !now.fullScreen);
         // A window that hides while the window manager still moves it can be left elsewhere (openbox's
         // minimizing slides the frame from where it stood): it is minimized once it stands at its frame.
         WindowState first = *r.state;
@@ -874,8 +882,6 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         for (const PendingMove& p : minimizeLater) {
             constexpr quint32 iconicState = 3;
             sendToRoot(c, p.window, c.atom(Atom::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
-            if (std::find(sent.begin(), sent.end(), p.window) == sent.end())
-                sent.push_back(p.window);
         }
         c.flush();
         // Minimizing may be animated (openbox slides the frame away and back): the frame stands where it
@@ -884,15 +890,14 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         awaitGeometries(s, minimizeLater, x11::deadlineAfter(m_settleTimeout + animation));
     }
 
-    // Window managers hand the focus to a window that goes full-screen (openbox does): the user's window
-    // gets it back, as a pager would give it.
+    // The user's window gets the focus back, as a pager would give it.
     if (focusBefore && *focusBefore != XCB_NONE) {
         std::optional<xcb_window_t> focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
-        // The window manager names the new focus only once the server told it the focus moved: a moment
-        // after the window went full-screen.
-        for (int i = 0; enteringFullScreen && focusAfter == focusBefore && i < 15; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
+        if (focusWatched) {
+            if (focusAfter == focusBefore &&
+                awaitRootProperty(s, c.atom(Atom::_NET_ACTIVE_WINDOW), x11::deadlineAfter(focusHandOver)))
+                focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
+            setRootMask(s, false);
         }
         if (focusAfter && *focusAfter != *focusBefore &&
             std::find(sent.begin(), sent.end(), *focusAfter) != sent.end()) {
@@ -925,6 +930,32 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         entry.layout = s.layout;
     }
     return answers;
+}
+
+void X11Accessibility::setRootMask(ThreadState& s, bool properties) {
+    const quint32 mask = (s.rootWatched ? quint32(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) : 0u) |
+                         (properties ? quint32(XCB_EVENT_MASK_PROPERTY_CHANGE) : 0u);
+    xcb_change_window_attributes(s.connection->raw(), s.connection->root(), XCB_CW_EVENT_MASK, &mask);
+}
+
+bool X11Accessibility::awaitRootProperty(ThreadState& s, xcb_atom_t atom, x11::Deadline end) {
+    x11::Connection& c = *s.connection;
+    c.flush();
+    for (;;) {
+        bool changed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                changed = changed || (e->window == c.root() && e->atom == atom);
+            }
+            handleEvent(s, event);
+            std::free(event);
+        }
+        if (changed)
+            return true;
+        if (x11::Clock::now() >= end || !c.waitReadable(end))
+            return false;
+    }
 }
 
 void X11Accessibility::sendMoveResize(x11::Connection& c, const x11::WindowInfo& info,
