@@ -355,6 +355,35 @@ bool Desk::ownsSelection(const QByteArray& name) const {
     return owner && owner->owner != XCB_NONE;
 }
 
+bool Desk::requestState(quint32 window, bool add, const QByteArray& first, const QByteArray& second) const {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(1);
+    const auto atom = [&](const QByteArray& name) -> xcb_atom_t {
+        if (name.isEmpty())
+            return XCB_ATOM_NONE;
+        auto reply = c.pending(xcb_intern_atom(c.raw(), 0, quint16(name.size()), name.constData()))
+                         .take<xcb_intern_atom_reply_t>(deadline);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(QByteArrayLiteral("_NET_WM_STATE"));
+    event.data.data32[0] = add ? 1 : 0;
+    event.data.data32[1] = atom(first);
+    event.data.data32[2] = atom(second);
+    event.data.data32[3] = 2; // from a pager
+    xcb_send_event(c.raw(), 0, c.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    // a round trip: the server has passed the request on before this connection closes
+    return c.pending(xcb_get_input_focus(c.raw())).take<xcb_get_input_focus_reply_t>(deadline).status ==
+           x11::ReplyStatus::ok;
+}
+
 bool Desk::startWindowManager() {
     return startWindowManager(m_windowManagerKind);
 }

@@ -117,6 +117,10 @@ public:
     // Whether a system tray runs on the desk (someone owns _NET_SYSTEM_TRAY_S0).
     bool trayRunning() const;
 
+    // Asks the window manager, as a pager or the user would, to add or remove one or two _NET_WM_STATE
+    // atoms of a window; true when the request went out.
+    bool requestState(quint32 window, bool add, const QByteArray& first, const QByteArray& second = {}) const;
+
     // Runs xrandr on the desk; true when it exited 0.
     bool xrandr(const QStringList& arguments);
     // Plugs an output with one of the desk's modes ("1440x900", "1920x1080", "1280x1024") placed

@@ -40,38 +40,6 @@ std::optional<SavedWindow> scanned(const WindowAccess::Scan& scan, quint32 xid) 
     return std::nullopt;
 }
 
-// Asks the window manager, as a pager would, to add or remove one _NET_WM_STATE of a window.
-bool requestState(const QByteArray& display, quint32 window, bool add, const char* state) {
-    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const auto atom = [&](const char* name) {
-        auto* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
-    };
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("_NET_WM_STATE");
-    event.data.data32[0] = add ? 1 : 0;
-    event.data.data32[1] = atom(state);
-    event.data.data32[3] = 2; // from a pager
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    const bool ok = !xcb_connection_has_error(c);
-    xcb_disconnect(c);
-    return ok;
-}
-
 // One CARDINAL or WINDOW value of the root, such as the active window or the current workspace.
 std::optional<quint32> rootValue(const QByteArray& display, const char* name) {
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
@@ -232,7 +200,7 @@ TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreKeptWithTheirStateAndId
     }
     {
         SCOPED_TRACE("full screen");
-        ASSERT_TRUE(requestState(desk->display(), fullScreen, true, "_NET_WM_STATE_FULLSCREEN"));
+        ASSERT_TRUE(desk->requestState(fullScreen, true, "_NET_WM_STATE_FULLSCREEN"));
         std::optional<SavedWindow> full;
         EXPECT_TRUE(desk::Desk::waitUntil([&] {
             full = scanned(scan(), fullScreen);
@@ -241,7 +209,7 @@ TEST_F(WindowAccessDesk, MinimizedAndFullScreenWindowsAreKeptWithTheirStateAndId
         ASSERT_TRUE(full);
         EXPECT_EQ(full->id, fullScreenId);
         EXPECT_EQ(full->frame, display(true).frame);
-        ASSERT_TRUE(requestState(desk->display(), fullScreen, false, "_NET_WM_STATE_FULLSCREEN"));
+        ASSERT_TRUE(desk->requestState(fullScreen, false, "_NET_WM_STATE_FULLSCREEN"));
         EXPECT_TRUE(desk::Desk::waitUntil([&] {
             const auto back = scanned(scan(), fullScreen);
             return back && back->id == fullScreenId && back->state.isNormal();

@@ -170,23 +170,6 @@ public:
         return look;
     }
 
-    // Asks the window manager for a state as a pager or the user would (source indication 2).
-    void setState(quint32 window, bool add, const char* first, const char* second = nullptr) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("_NET_WM_STATE");
-        event.data.data32[0] = add ? 1 : 0;
-        event.data.data32[1] = atom(first);
-        event.data.data32[2] = second ? atom(second) : 0;
-        event.data.data32[3] = 2;
-        xcb_send_event(m_c.raw(), 0, m_c.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        m_c.flush();
-    }
-
 private:
     x11::Connection m_c;
     std::map<std::string, xcb_atom_t> m_atoms;
@@ -642,8 +625,8 @@ TEST_F(StateStory, APinnedMaximizedAndFullScreenWindowStayThatWayOnTheDisplayCho
     ASSERT_NE(spare, twoMonitors);
     // settled: its first sample made the new setup known
     ASSERT_TRUE(program.runsUntil([&] { return knows(spare); }, 20000)) << programLog();
-    eyes.setState(maximized, false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
-    eyes.setState(full, false, "_NET_WM_STATE_FULLSCREEN");
+    desk->requestState(maximized, false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    desk->requestState(full, false, "_NET_WM_STATE_FULLSCREEN");
     ASSERT_TRUE(desk::Desk::waitUntil([&] {
         const auto m = eyes.look(maximized);
         const auto f = eyes.look(full);
