@@ -474,7 +474,7 @@ GrabRootWindow=0
         return false;
     }
     // a panel that ran before is managed again, its space reserved
-    if (m_panel > 0 && !waitUntil([this] { return panelReserved(); }, 5000)) {
+    if (m_panel > 0 && !waitUntil([this] { return panelReserved(); }, 10000)) {
         m_error = name(kind) + QStringLiteral(" reserved no space for the panel");
         return false;
     }

@@ -18,8 +18,6 @@ using x11::Atom;
 constexpr auto snapshotLife = std::chrono::seconds(1);
 constexpr auto clientsLife = std::chrono::milliseconds(250);
 constexpr auto settleQuiet = std::chrono::milliseconds(60);
-// How long a window manager may take to name the window it focused (on a loaded machine, a while).
-constexpr double focusHandOver = 0.3;
 
 QString subroleOf(const x11::WindowInfo& w, const x11::Connection& c) {
     if (!w.hasType)
@@ -751,9 +749,11 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     const auto primary = primaryRect(s, deadline);
     const bool desktopsKnown = readDesktops(s, deadline);
     const std::optional<xcb_window_t> focusBefore = activeWindow(c, deadline);
-    // Window managers hand the focus to a window that goes full-screen (openbox does) and name it on the
-    // root once the server told them the focus moved; the root's PropertyNotify says when.
-    bool focusWatched = false;
+    // Window managers hand the focus to a window that goes full-screen (openbox does), and name it on the
+    // root only once the server told them, which on a loaded machine can be long after the state shows.
+    bool enteringFullScreen = false;
+    // The user's window is handed the focus back unless this placement hides it or sends it elsewhere.
+    bool focusStays = true;
     std::vector<PendingMove> minimizeLater;
 
     // Windows that must leave full-screen or maximized to move do so first, and are read again once the
@@ -826,11 +826,10 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         if (now == *r.state && target == info.frame())
             continue;
         watch(s, info.window);
-        if (r.state->fullScreen && !now.fullScreen && !focusWatched && focusBefore &&
-            *focusBefore != XCB_NONE) {
-            focusWatched = true;
-            setRootMask(s, true);
-        }
+        enteringFullScreen = enteringFullScreen || (r.state->fullScreen && !now.fullScreen);
+        if (focusBefore == info.window)
+            focusStays = !r.state->minimized && (r.state->sticky || !r.state->workspace ||
+                                                 quint32(*r.state->workspace) == s.currentDesktop);
         sendPlacement(c, info, now, *r.state, target, s);
         // A window that hides while the window manager still moves it can be left elsewhere (openbox's
         // minimizing slides the frame from where it stood): it is minimized once it stands at its frame.
@@ -890,17 +889,15 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         awaitGeometries(s, minimizeLater, x11::deadlineAfter(m_settleTimeout + animation));
     }
 
-    // The user's window gets the focus back, as a pager would give it.
-    if (focusBefore && *focusBefore != XCB_NONE) {
-        std::optional<xcb_window_t> focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
-        if (focusWatched) {
-            if (focusAfter == focusBefore &&
-                awaitRootProperty(s, c.atom(Atom::_NET_ACTIVE_WINDOW), x11::deadlineAfter(focusHandOver)))
-                focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
-            setRootMask(s, false);
-        }
-        if (focusAfter && *focusAfter != *focusBefore &&
-            std::find(sent.begin(), sent.end(), *focusAfter) != sent.end()) {
+    // The user's window gets the focus back, as a pager would give it. After a window entered full-screen
+    // it is asked for even while the old focus still shows: the window manager takes the requests in the
+    // order they were sent, so it comes after any focus the full-screen request gave away. A focus the
+    // user moved elsewhere meanwhile is left alone.
+    if (focusBefore && *focusBefore != XCB_NONE && focusStays) {
+        const std::optional<xcb_window_t> focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
+        const bool toOurs = focusAfter && std::find(sent.begin(), sent.end(), *focusAfter) != sent.end();
+        if (focusAfter && ((*focusAfter != *focusBefore && toOurs) ||
+                           (enteringFullScreen && (*focusAfter == *focusBefore || toOurs)))) {
             constexpr quint32 fromPager = 2;
             sendToRoot(c, *focusBefore, c.atom(Atom::_NET_ACTIVE_WINDOW),
                        {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
@@ -930,32 +927,6 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         entry.layout = s.layout;
     }
     return answers;
-}
-
-void X11Accessibility::setRootMask(ThreadState& s, bool properties) {
-    const quint32 mask = (s.rootWatched ? quint32(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) : 0u) |
-                         (properties ? quint32(XCB_EVENT_MASK_PROPERTY_CHANGE) : 0u);
-    xcb_change_window_attributes(s.connection->raw(), s.connection->root(), XCB_CW_EVENT_MASK, &mask);
-}
-
-bool X11Accessibility::awaitRootProperty(ThreadState& s, xcb_atom_t atom, x11::Deadline end) {
-    x11::Connection& c = *s.connection;
-    c.flush();
-    for (;;) {
-        bool changed = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                changed = changed || (e->window == c.root() && e->atom == atom);
-            }
-            handleEvent(s, event);
-            std::free(event);
-        }
-        if (changed)
-            return true;
-        if (x11::Clock::now() >= end || !c.waitReadable(end))
-            return false;
-    }
 }
 
 void X11Accessibility::sendMoveResize(x11::Connection& c, const x11::WindowInfo& info,

@@ -121,10 +121,6 @@ private:
     void sendPlacement(x11::Connection& c, const x11::WindowInfo& info, const WindowState& now,
                        const WindowState& wanted, const x11::PixelRect& target, const ThreadState& s) const;
     void awaitGeometries(ThreadState& s, std::vector<PendingMove>& pending, x11::Deadline end);
-    // The root's events as the thread takes them, with its property changes too while `properties`.
-    static void setRootMask(ThreadState& s, bool properties);
-    // Takes this thread's events until the root's `atom` changes (true) or `end`.
-    bool awaitRootProperty(ThreadState& s, xcb_atom_t atom, x11::Deadline end);
     Element windowElement(xcb_window_t window);
 
     x11::ConnectionPool& m_pool;
