@@ -1,6 +1,7 @@
 #include "controller/Commands.h"
 #include "controller/Controller.h"
 #include "controller/RemoteCommands.h"
+#include "kit/Icons.h"
 #include "model/ProfileStore.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QSocketNotifier>
@@ -266,6 +268,11 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillamore"));
     QApplication::setApplicationName(QStringLiteral("Quillamore"));
+    // Task bars and window managers find the program's name and icon through its desktop file; the
+    // windows carry the installed icon, or the program's mark when it runs from its build folder.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillamore.Quillamore"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.quillamore.Quillamore"), quillamore::icons::trayIcon()));
     QApplication::setQuitOnLastWindowClosed(false);
 
     return quillamore::runQuillamore(application);

@@ -54,12 +54,16 @@ QColor accent(const QPalette& palette) {
     return isDark(palette) ? mint() : pine();
 }
 
+QColor onAccent(const QPalette& palette) {
+    return isDark(palette) ? QColor(0x0d, 0x2b, 0x22) : QColor(Qt::white);
+}
+
 QColor good(const QPalette& palette) {
-    return isDark(palette) ? QColor(0x33, 0xd1, 0x7a) : QColor(0x26, 0xa2, 0x69);
+    return isDark(palette) ? QColor(0x33, 0xd1, 0x7a) : QColor(0x1a, 0x78, 0x4d);
 }
 
 QColor warning(const QPalette& palette) {
-    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xe6, 0x61, 0x00);
+    return isDark(palette) ? QColor(0xff, 0xa3, 0x48) : QColor(0xad, 0x48, 0x00);
 }
 
 } // namespace look

@@ -24,6 +24,8 @@ QColor mix(const QColor& a, const QColor& b, double towardsB);
 QColor secondary(const QPalette& palette);
 // The program's own green, light enough to read on a dark palette.
 QColor accent(const QPalette& palette);
+// Marks drawn over the accent: white on the light palette's dark green, deep green on the dark one's mint.
+QColor onAccent(const QPalette& palette);
 QColor good(const QPalette& palette);
 QColor warning(const QPalette& palette);
 

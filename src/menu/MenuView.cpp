@@ -298,9 +298,9 @@ void MenuView::build() {
     m_accessBlock = container(this, column(nullptr, rowSpacing), rowSpacing);
     m_accessText = wrappingLabel(m_accessBlock);
     m_accessText->setText(
-        QStringLiteral("Allow Accessibility access so Quillamore can remember and move your windows."));
-    m_allowAccess = new ActionButton(QStringLiteral("Allow Accessibility access"),
-                                     QStringLiteral("hand.raised"), true, m_accessBlock);
+        QStringLiteral("Quillamore needs window access to remember and move your windows."));
+    m_allowAccess = new ActionButton(QStringLiteral("Check window access"), QStringLiteral("hand.raised"),
+                                     true, m_accessBlock);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_accessBlock->layout()->addWidget(m_accessText);

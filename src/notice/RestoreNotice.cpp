@@ -172,8 +172,7 @@ bool actionEnabled(const RestoreNotice& notice, bool canRestore) {
 QString informativeText(const RestoreNotice& notice, bool canRestore) {
     if (canRestore)
         return notice.detail;
-    return notice.detail +
-           QStringLiteral("\n\nAllow Accessibility access in Quillamore settings to move windows.");
+    return notice.detail + QStringLiteral("\n\nCheck window access in Quillamore settings to move windows.");
 }
 
 RestoreChoice answer(const RestoreNotice& notice, bool canRestore, bool actionChosen,

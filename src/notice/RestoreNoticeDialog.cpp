@@ -129,7 +129,6 @@ RestoreNoticeWindow::RestoreNoticeWindow(const RestoreNotice& notice, bool canRe
     , m_canRestore(canRestore) {
     setObjectName(QStringLiteral("restoreNotice"));
     setWindowTitle(QStringLiteral("Quillamore"));
-    setWindowIcon(icons::trayIcon());
     setAccessibleName(notice.title);
     setAccessibleDescription(noticeDialog::informativeText(notice, canRestore));
 

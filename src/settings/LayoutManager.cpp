@@ -298,10 +298,9 @@ void LayoutManager::build() {
     m_notConnected = namedLabel(QStringLiteral("notConnected"), this);
     m_notConnected->setText(layouts::notConnectedLine());
     m_column->addWidget(m_notConnected);
-    m_allowAccess =
-        button(QStringLiteral("Allow Accessibility access…"), QStringLiteral("hand.raised"), true, this);
+    m_allowAccess = button(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, this);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
-    m_allowAccess->setAccessibleName(QStringLiteral("Allow Accessibility access"));
+    m_allowAccess->setAccessibleName(QStringLiteral("Check window access"));
     m_allowAccess->setToolTip(QStringLiteral("Required to capture current windows or restore positions"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_column->addWidget(m_allowAccess, 0, Qt::AlignLeft);

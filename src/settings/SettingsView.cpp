@@ -380,8 +380,8 @@ QWidget* SettingsView::buildSetupsPane() {
     connect(m_saveFirst, &QAbstractButton::clicked, this,
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     stack->addWidget(m_saveFirst, 0, Qt::AlignLeft);
-    m_allowAccess = button(QStringLiteral("Allow Accessibility access…"), QStringLiteral("hand.raised"), true,
-                           m_setupsPane);
+    m_allowAccess =
+        button(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, m_setupsPane);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     stack->addWidget(m_allowAccess, 0, Qt::AlignLeft);
@@ -443,7 +443,7 @@ QWidget* SettingsView::buildGeneralPane() {
     });
     option(QStringLiteral("Open at login"),
            QStringLiteral("Start Quillamore when you sign in to this computer."), m_login);
-    m_approve = button(QStringLiteral("Approve in Login Items…"), {}, false, m_generalPane);
+    m_approve = button(QStringLiteral("Open autostart folder…"), {}, false, m_generalPane);
     m_approve->setObjectName(QStringLiteral("approveLoginItems"));
     connect(m_approve, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(autostartFolder()); });
     stack->addWidget(m_approve, 0, Qt::AlignLeft);
@@ -458,15 +458,14 @@ QWidget* SettingsView::buildGeneralPane() {
     m_allowedText = new QLabel(QStringLiteral("Allowed"), m_allowed);
     allowedLayout->addWidget(m_allowedSymbol);
     allowedLayout->addWidget(m_allowedText);
-    m_allow = button(QStringLiteral("Allow…"), {}, false, access);
+    m_allow = button(QStringLiteral("Check…"), {}, false, access);
     m_allow->setObjectName(QStringLiteral("allow"));
-    m_allow->setAccessibleName(QStringLiteral("Allow Accessibility access"));
+    m_allow->setAccessibleName(QStringLiteral("Check window access"));
     connect(m_allow, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     accessLayout->addWidget(m_allowed);
     accessLayout->addWidget(m_allow);
-    option(QStringLiteral("Accessibility"),
-           QStringLiteral("Quillamore uses this permission to read window frames and move windows between "
-                          "displays."),
+    option(QStringLiteral("Window access"),
+           QStringLiteral("Quillamore needs it to read window frames and move windows between displays."),
            access);
     divider();
 
@@ -512,7 +511,7 @@ void SettingsView::applyLook() {
     m_storeError->setFont(look::font(base, look::TextSize::callout));
     setTextColor(m_storeError, look::warning(colours));
     setSymbol(m_lockSymbol, QStringLiteral("lock"), secondary);
-    setSymbol(m_allowedSymbol, QStringLiteral("checkmark.circle.fill"), pine());
+    setSymbol(m_allowedSymbol, QStringLiteral("checkmark.circle.fill"), look::accent(colours));
     for (QWidget* divider : std::as_const(m_generalDividers))
         paintLine(divider, colours);
     for (QWidget* divider : std::as_const(m_rowDividers))

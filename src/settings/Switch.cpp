@@ -46,7 +46,7 @@ void Switch::paintEvent(QPaintEvent*) {
     const double radius = track.height() / 2;
     const QPalette& colours = palette();
     const QColor off = look::mix(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.28);
-    QColor fill = isChecked() ? pine() : off;
+    QColor fill = isChecked() ? look::accent(colours) : off;
     if (isDown())
         fill = fill.darker(112);
     painter.setPen(Qt::NoPen);
@@ -56,7 +56,11 @@ void Switch::paintEvent(QPaintEvent*) {
     const double inset = 2;
     const double knob = track.height() - 2 * inset;
     const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
-    painter.setBrush(isDark(colours) ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
+    // on the dark palette's light accent the knob is dark, as on any mark drawn over the accent
+    if (isChecked())
+        painter.setBrush(look::onAccent(colours));
+    else
+        painter.setBrush(isDark(colours) ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
     painter.setPen(QPen(withAlpha(Qt::black, 0.18), 0.8));
     painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
 

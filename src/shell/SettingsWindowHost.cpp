@@ -1,7 +1,6 @@
 #include "shell/SettingsWindowHost.h"
 
 #include "controller/Controller.h"
-#include "kit/Icons.h"
 #include "settings/SettingsView.h"
 
 #include <QGuiApplication>
@@ -43,7 +42,6 @@ void SettingsWindowHost::open() {
         m_window = buildWindow(m_controller);
         m_window->setWindowTitle(QStringLiteral("Quillamore Settings"));
         // the program's mark in the title bar and the task list, for its sheets and alerts too
-        m_window->setWindowIcon(icons::trayIcon());
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         // its size is known once the content is polished and laid out
         m_window->ensurePolished();

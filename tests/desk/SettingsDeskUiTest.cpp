@@ -10,6 +10,7 @@
 #include "settings/LayoutManager.h"
 #include "settings/SettingsView.h"
 #include "shell/SettingsWindowHost.h"
+#include "support/Palettes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,23 +73,6 @@ public:
 private:
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
-
-// A dark palette in the manner of current desktop themes, set whole so no light colour leaks through.
-QPalette darkPalette() {
-    const QColor window(0x2a, 0x2e, 0x32);
-    const QColor base(0x1d, 0x20, 0x23);
-    const QColor button(0x34, 0x39, 0x3e);
-    const QColor text(0xfc, 0xfc, 0xfc);
-    QPalette p(text, button, button.lighter(140), button.darker(160), button.darker(120), text, Qt::white,
-               base, window);
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    p.setColor(QPalette::HighlightedText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0xa1, 0xa9, 0xb1));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7f, 0x86, 0x8c));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7f, 0x86, 0x8c));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x7f, 0x86, 0x8c));
-    return p;
-}
 
 // Lets the window manager and the widgets catch up: events handled for a while.
 void settle(int ms) {
@@ -515,7 +499,8 @@ protected:
         paletteBefore = QApplication::palette();
         localeBefore = QLocale();
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setPalette(GetParam().dark ? darkPalette() : QApplication::style()->standardPalette());
+        QApplication::setPalette(GetParam().dark ? palettes::dark()
+                                                 : QApplication::style()->standardPalette());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 

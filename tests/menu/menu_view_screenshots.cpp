@@ -5,6 +5,7 @@
 // QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
 #include "controller/ControllerRig.h"
 #include "menu/MenuView.h"
+#include "support/Palettes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,20 +24,6 @@ namespace quillamore {
 namespace {
 
 using namespace rig;
-
-// A dark palette in the manner of current desktop themes, set whole so no light colour leaks through.
-QPalette darkPalette() {
-    const QColor window(0x2a, 0x2e, 0x32);
-    const QColor base(0x1d, 0x20, 0x23);
-    const QColor button(0x34, 0x39, 0x3e);
-    const QColor text(0xfc, 0xfc, 0xfc);
-    QPalette p(text, button, button.lighter(140), button.darker(160), button.darker(120), text, Qt::white,
-               base, window);
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    p.setColor(QPalette::HighlightedText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0xa1, 0xa9, 0xb1));
-    return p;
-}
 
 // The panel around the menu as the desktop shows it: a rounded sheet in the window colour.
 class Panel final : public QWidget {
@@ -179,7 +166,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(font);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QPalette light = QApplication::style()->standardPalette();
-    const QPalette dark = darkPalette();
+    const QPalette dark = palettes::dark();
     bool ok = true;
 
     {

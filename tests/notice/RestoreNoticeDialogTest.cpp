@@ -19,8 +19,7 @@
 namespace quillamore {
 namespace {
 
-const QString accessSentence =
-    QStringLiteral("Allow Accessibility access in Quillamore settings to move windows.");
+const QString accessSentence = QStringLiteral("Check window access in Quillamore settings to move windows.");
 
 const RestoreChoice cancelled{RestoreChoice::Cancel{}};
 

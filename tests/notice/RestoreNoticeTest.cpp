@@ -320,10 +320,9 @@ TEST_P(NoticeButtons, FormActionAndInformativeText) {
     EXPECT_EQ(noticeDialog::actionText(c.notice), QString::fromUtf8(c.action));
     EXPECT_EQ(noticeDialog::actionEnabled(c.notice, c.canRestore), c.enabled);
     const QString expected =
-        c.canRestore
-            ? c.notice.detail
-            : c.notice.detail +
-                  QStringLiteral("\n\nAllow Accessibility access in Quillamore settings to move windows.");
+        c.canRestore ? c.notice.detail
+                     : c.notice.detail +
+                           QStringLiteral("\n\nCheck window access in Quillamore settings to move windows.");
     EXPECT_EQ(noticeDialog::informativeText(c.notice, c.canRestore), expected);
 }
 

@@ -522,11 +522,12 @@ TEST(SettingsSwitch, DrawnInThePalettesColoursOnLightAndDark) {
         EXPECT_GE(std::abs(track.lightness() - c.window.lightness()), 25) << track.name().toStdString();
         EXPECT_GT(image.pixelColor(left).lightness(), track.lightness()) << "the knob";
 
-        // on: the program's green, the knob on the right
+        // on: the program's green as the palette reads it, the knob on the right and plain against it
         toggle.setChecked(true);
         image = toggle.grab().toImage();
-        EXPECT_EQ(image.pixelColor(left).rgb(), pine().rgb());
-        EXPECT_GT(image.pixelColor(right).lightness(), 200) << "the knob";
+        EXPECT_EQ(image.pixelColor(left).rgb(), look::accent(palette).rgb());
+        EXPECT_GE(contrast(image.pixelColor(left), c.window), 4.5) << "the track";
+        EXPECT_GE(contrast(image.pixelColor(right), image.pixelColor(left)), 4.5) << "the knob";
     }
 }
 
