@@ -1,0 +1,113 @@
+#pragma once
+
+// The desk rig of running_cost: a fresh X test desk with its windows open, the real program started on
+// it, the replugs, the tray click, the settings window, and the readings of CPU and memory. What it
+// measured comes back as figures, which main.cpp reports and tabulates.
+
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#ifndef QUILLAMORE_PROGRAM
+#define QUILLAMORE_PROGRAM "quillamore"
+#endif
+
+namespace quillamore {
+
+struct Options {
+    int seconds = 60;
+    int replugs = 5;
+    std::vector<int> windows{40, 250};
+    // another build of the program, to compare two
+    QString program = QStringLiteral(QUILLAMORE_PROGRAM);
+};
+
+// Resident memory of a process in MB (of 1024 * 1024 bytes): now, and the most it ever held.
+struct Memory {
+    double currentMb = NAN; // VmRSS
+    double peakMb = NAN;    // VmHWM
+
+    QString text() const { return QStringLiteral("%1/%2").arg(currentMb, 0, 'g', 6).arg(peakMb, 0, 'g', 6); }
+    static Memory parse(const QString& text) {
+        const QStringList parts = text.split(u'/');
+        return parts.size() == 2 ? Memory{parts[0].toDouble(), parts[1].toDouble()} : Memory{};
+    }
+};
+
+// What one window count measured; written by the child as one line, read back by the parent.
+struct Figures {
+    int windows = 0;
+    double programCpuPercent = NAN;     // of one core
+    double serverMsPerMinute = NAN;     // X server CPU with the program running
+    double serverIdleMsPerMinute = NAN; // X server CPU on the same desk before the program started
+    int samples = 0;
+    double samplesPerMinute = NAN;
+    double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
+    std::vector<double> replugs; // seconds from the replug to every window back; -1: not back
+    // seconds from the program's "displays settled" line to every window back; NaN: no such line, or
+    // not back
+    std::vector<double> settledToBack;
+    // resident memory, current and peak, in MB: after the idle period and after the replugs (the menu
+    // never opened), and 2 s after the menu and then the settings window were opened
+    Memory idle, replugged, settings;
+
+    static QString numbers(const std::vector<double>& values) {
+        QStringList text;
+        for (double s : values)
+            text << QString::number(s, 'f', 6);
+        return text.isEmpty() ? QStringLiteral("-") : text.join(u',');
+    }
+
+    static std::vector<double> parseNumbers(const QString& text) {
+        std::vector<double> values;
+        if (text != QStringLiteral("-"))
+            for (const QString& s : text.split(u','))
+                values.push_back(s.toDouble());
+        return values;
+    }
+
+    QString line() const {
+        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
+            .arg(windows)
+            .arg(programCpuPercent, 0, 'g', 6)
+            .arg(serverMsPerMinute, 0, 'g', 6)
+            .arg(serverIdleMsPerMinute, 0, 'g', 6)
+            .arg(samples)
+            .arg(samplesPerMinute, 0, 'g', 6)
+            .arg(gapMin, 0, 'g', 6)
+            .arg(gapMedian, 0, 'g', 6)
+            .arg(gapMax, 0, 'g', 6)
+            .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text(), settings.text());
+    }
+
+    static std::optional<Figures> parse(const QString& text) {
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() != 15 || words[0] != QStringLiteral("figures"))
+            return std::nullopt;
+        Figures f;
+        f.windows = words[1].toInt();
+        f.programCpuPercent = words[2].toDouble();
+        f.serverMsPerMinute = words[3].toDouble();
+        f.serverIdleMsPerMinute = words[4].toDouble();
+        f.samples = words[5].toInt();
+        f.samplesPerMinute = words[6].toDouble();
+        f.gapMin = words[7].toDouble();
+        f.gapMedian = words[8].toDouble();
+        f.gapMax = words[9].toDouble();
+        f.replugs = parseNumbers(words[10]);
+        f.settledToBack = parseNumbers(words[11]);
+        f.idle = Memory::parse(words[12]);
+        f.replugged = Memory::parse(words[13]);
+        f.settings = Memory::parse(words[14]);
+        return f;
+    }
+};
+
+// One window count on a desk of its own, in this process; nothing when the desk or the program failed
+// (said on stderr).
+std::optional<Figures> measureOnDesk(const Options& options, int windows);
+
+} // namespace quillamore

@@ -1,0 +1,223 @@
+// The running cost of the real program on the X test desk, for a desk of 40 and one of 250 windows:
+// the CPU it takes while nothing happens, the work it makes the X server do meanwhile, how often it
+// samples the windows, how long the windows take to come back after the right monitor returns, and the
+// memory it holds.
+//
+//   running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]
+//
+// Each window count runs in a child process of its own on a fresh desk: libdbus reads the system bus
+// address once per process, so a second desk in the same process would leave the fake logind on the
+// first desk's bus.
+#include "DeskRig.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace quillamore {
+
+namespace {
+
+std::optional<Options> parseOptions(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const QString value = arguments.value(i + 1);
+        bool ok = i + 1 < arguments.size();
+        ++i;
+        if (name == QStringLiteral("--seconds")) {
+            options.seconds = value.toInt(&ok);
+            ok = ok && options.seconds > 0;
+        } else if (name == QStringLiteral("--replugs")) {
+            options.replugs = value.toInt(&ok);
+            ok = ok && options.replugs >= 0;
+        } else if (name == QStringLiteral("--program")) {
+            options.program = QFileInfo(value).absoluteFilePath();
+            ok = ok && QFileInfo(value).isExecutable();
+        } else if (name == QStringLiteral("--windows")) {
+            options.windows.clear();
+            for (const QString& count : value.split(u',')) {
+                options.windows.push_back(count.toInt(&ok));
+                if (!ok || options.windows.back() < 2)
+                    break;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(
+                stderr,
+                "usage: running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]\n");
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+QString fixed(double value, int decimals) {
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? NAN : values[values.size() / 2];
+}
+
+// "seconds: median (min-max)" of the rounds that have a figure, and how many have none.
+QString rangeText(const std::vector<double>& values, const QString& missing) {
+    std::vector<double> known;
+    for (double s : values)
+        if (s >= 0)
+            known.push_back(s);
+    if (known.empty())
+        return values.empty() ? QStringLiteral("-") : missing;
+    QString text = QStringLiteral("%1 (%2-%3)")
+                       .arg(fixed(median(known), 2), fixed(*std::min_element(known.begin(), known.end()), 2),
+                            fixed(*std::max_element(known.begin(), known.end()), 2));
+    if (known.size() < values.size())
+        text +=
+            QStringLiteral(", %1 of %2 %3").arg(values.size() - known.size()).arg(values.size()).arg(missing);
+    return text;
+}
+
+// "current (peak)"
+QString memoryText(const Memory& m) {
+    return QStringLiteral("%1 (%2)").arg(fixed(m.currentMb, 1), fixed(m.peakMb, 1));
+}
+
+void report(const Figures& f, const Options& options) {
+    std::printf("%d windows\n", f.windows);
+    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  X server CPU: %s ms/min with the program, %s ms/min before it started: %s ms/min caused\n",
+                qPrintable(fixed(f.serverMsPerMinute, 1)), qPrintable(fixed(f.serverIdleMsPerMinute, 1)),
+                qPrintable(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1)));
+    std::printf("  samples: %d in %d s, %s/min; gaps min %s s, median %s s, max %s s\n", f.samples,
+                options.seconds, qPrintable(fixed(f.samplesPerMinute, 1)), qPrintable(fixed(f.gapMin, 3)),
+                qPrintable(fixed(f.gapMedian, 3)), qPrintable(fixed(f.gapMax, 3)));
+    QStringList each;
+    for (double s : f.replugs)
+        each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
+    std::printf("  replug to all back, s: %s\n", qPrintable(each.join(QStringLiteral(", "))));
+    QStringList settled;
+    for (double s : f.settledToBack)
+        settled << fixed(s, 2);
+    std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
+    std::printf("  memory, MB: after the idle period %s; after the replugs %s; after the menu and the "
+                "settings window %s\n",
+                qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
+                qPrintable(memoryText(f.settings)));
+    std::fflush(stdout);
+}
+
+void table(const std::vector<Figures>& all) {
+    QStringList header{QStringLiteral("figure")}, rule{QStringLiteral("---")};
+    QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList server{QStringLiteral("X server CPU caused, ms/min (with / without the program)")};
+    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList replug{QStringLiteral("replug to back, s: median (range)")};
+    QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
+    QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
+    QStringList replugged{QStringLiteral("memory after the replugs, MB: current (peak)")};
+    QStringList settings{
+        QStringLiteral("memory after the menu and the settings window opened, MB: current (peak)")};
+    for (const Figures& f : all) {
+        header << QStringLiteral("%1 windows").arg(f.windows);
+        rule << QStringLiteral("---");
+        cpu << fixed(f.programCpuPercent, 3);
+        server << QStringLiteral("%1 (%2 / %3)")
+                      .arg(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1),
+                           fixed(f.serverMsPerMinute, 1), fixed(f.serverIdleMsPerMinute, 1));
+        samples << QStringLiteral("%1 (%2/%3/%4)")
+                       .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
+                            fixed(f.gapMax, 2));
+        replug << rangeText(f.replugs, QStringLiteral("not back"));
+        settled << rangeText(f.settledToBack, QStringLiteral("without a figure"));
+        idle << memoryText(f.idle);
+        replugged << memoryText(f.replugged);
+        settings << memoryText(f.settings);
+    }
+    std::printf("\n");
+    for (const QStringList& row :
+         {header, rule, cpu, server, samples, replug, settled, idle, replugged, settings})
+        std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
+    std::fflush(stdout);
+}
+
+// Runs one window count in a child process (the same program, told only that count), passing its
+// report on and keeping its figures.
+std::optional<Figures> runChild(const Options& options, int windows) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--seconds"), QString::number(options.seconds), QStringLiteral("--replugs"),
+                 QString::number(options.replugs), QStringLiteral("--windows"), QString::number(windows),
+                 QStringLiteral("--program"), options.program, QStringLiteral("--child")});
+    std::optional<Figures> figures;
+    auto take = [&] {
+        while (child.canReadLine()) {
+            QString line = QString::fromLocal8Bit(child.readLine());
+            line.chop(1);
+            if (const auto parsed = Figures::parse(line))
+                figures = parsed;
+            else
+                std::printf("%s\n", qPrintable(line));
+        }
+        std::fflush(stdout);
+    };
+    if (!child.waitForStarted(5000))
+        return std::nullopt;
+    while (!child.waitForFinished(200))
+        take();
+    take();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    return figures;
+}
+
+} // namespace
+
+} // namespace quillamore
+
+int main(int argc, char** argv) {
+    using namespace quillamore;
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const bool child = arguments.removeAll(QStringLiteral("--child")) > 0;
+    const auto options = parseOptions(arguments);
+    if (!options)
+        return 2;
+
+    std::vector<Figures> all;
+    if (options->windows.size() == 1) {
+        const auto figures = measureOnDesk(*options, options->windows.front());
+        if (!figures)
+            return 1;
+        report(*figures, *options);
+        if (child) {
+            std::printf("%s\n", qPrintable(figures->line()));
+            return 0;
+        }
+        all.push_back(*figures);
+    } else {
+        for (int windows : options->windows) {
+            const auto figures = runChild(*options, windows);
+            if (!figures) {
+                std::fprintf(stderr, "running_cost: the run with %d windows failed\n", windows);
+                return 1;
+            }
+            all.push_back(*figures);
+        }
+    }
+    table(all);
+    return 0;
+}
