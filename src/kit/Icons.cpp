@@ -1,11 +1,15 @@
 #include "kit/Icons.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -75,20 +79,77 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
     return render(name, size, color, devicePixelRatio);
 }
 
+namespace {
+
+// Draws the symbol when it is asked for, at the size and pixel ratio asked, so it is sharp at 1.25 or 1.5
+// and on a screen it moved to. A disabled symbol takes the palette's disabled text colour (one in its own
+// colours is faded), as the desktop shows disabled text.
+class SymbolEngine final : public QIconEngine {
+public:
+    SymbolEngine(QString name, std::optional<QColor> color)
+        : m_name(std::move(name))
+        , m_color(std::move(color)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        const int pixels = qRound(side * ratio);
+        const QPixmap drawn = scaledPixmap(QSize(pixels, pixels), mode, state, ratio);
+        painter->drawPixmap(
+            QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+            drawn);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` counts device pixels here, as QIcon asks.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        scale = scale > 0 ? scale : 1.0;
+        const int side = std::max(1, qRound(std::min(size.width(), size.height()) / scale));
+        if (mode != QIcon::Disabled)
+            return render(m_name, side, m_color, scale);
+        if (m_color)
+            return render(m_name, side,
+                          QGuiApplication::palette().color(QPalette::Disabled, QPalette::WindowText), scale);
+        const QPixmap own = render(m_name, side, std::nullopt, scale);
+        QPixmap faded(own.size());
+        faded.setDevicePixelRatio(scale);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.45);
+        painter.drawPixmap(0, 0, own);
+        return faded;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    // Those who copy an icon's pixmaps out (a tray that speaks D-Bus) ask for these.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
+    QIconEngine* clone() const override { return new SymbolEngine(m_name, m_color); }
+    QString key() const override { return QStringLiteral("quillamore-symbol"); }
+    bool isNull() override { return renderer(m_name) == nullptr; }
+
+private:
+    QString m_name;
+    std::optional<QColor> m_color;
+};
+
+} // namespace
+
 QIcon icon(const QString& name, const QColor& color) {
-    QIcon result;
-    for (const int size : {16, 20, 24, 32})
-        for (const qreal ratio : {1.0, 2.0})
-            result.addPixmap(pixmap(name, size, color, ratio));
-    return result;
+    return QIcon(new SymbolEngine(name, color));
 }
 
 QIcon trayIcon() {
-    QIcon result;
-    for (const int size : {16, 22, 24, 32, 48, 64})
-        for (const qreal ratio : {1.0, 2.0})
-            result.addPixmap(render(QStringLiteral("quillamore-tray"), size, std::nullopt, ratio));
-    return result;
+    return QIcon(new SymbolEngine(QStringLiteral("quillamore-tray"), std::nullopt));
 }
 
 QPixmap mark(int size, qreal devicePixelRatio) {

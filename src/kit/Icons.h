@@ -15,7 +15,7 @@ namespace icons {
 // The symbol in `color`, `size` device-independent pixels square, sharp at the pixel ratio given; an
 // empty pixmap for an unknown name.
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
-// The same as an icon for standard widgets (menus, actions).
+// The same as an icon for standard widgets (menus, actions), drawn for the pixel ratio it is painted at.
 QIcon icon(const QString& name, const QColor& color);
 
 // The tray icon: the program's tile, readable on light and dark panels.
