@@ -2,6 +2,7 @@
 // application, so Qt connects to the desk's X server, and stops after the application has gone, so Qt
 // never sees its server vanish.
 #include "Desk.h"
+#include "kit/Icons.h"
 
 #include <QApplication>
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
+        // the program's windows carry its icon, as it sets it at start
+        QApplication::setWindowIcon(quillamore::icons::trayIcon());
         result = RUN_ALL_TESTS();
     }
     quillamore::desk::Desk::setCurrent(nullptr);
