@@ -520,10 +520,16 @@ protected:
                              QStringLiteral("1000")}),
                   0);
         settle(700);
+        // the desk's pixels: under QT_SCALE_FACTOR the widgets count larger ones
+        const qreal ratio = windows.front()->devicePixelRatioF();
         QRect around;
-        for (QWidget* shown : windows)
-            around = around.united(shown->frameGeometry());
-        around = around.adjusted(-24, -24, 24, 24).intersected(QRect(0, 0, 1440, 900));
+        for (QWidget* shown : windows) {
+            const QRect frame = shown->frameGeometry();
+            around = around.united(QRect(qRound(frame.x() * ratio), qRound(frame.y() * ratio),
+                                         qRound(frame.width() * ratio), qRound(frame.height() * ratio)));
+        }
+        const int margin = qRound(24 * ratio);
+        around = around.adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, 1440, 900));
         const QString whole = desk->tempDir() + QStringLiteral("/root.png");
         ASSERT_EQ(
             desk->run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), whole}),
@@ -533,8 +539,10 @@ protected:
                                      .arg(around.height())
                                      .arg(around.x())
                                      .arg(around.y());
-        const QString file = QDir(folder).filePath(
-            QStringLiteral("settings-%1-%2.png").arg(pane, QLatin1String(GetParam().name)));
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("settings-%1-%2%3.png")
+                                      .arg(pane, QLatin1String(GetParam().name),
+                                           ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio)));
         ASSERT_EQ(desk->run({QStringLiteral("convert"), whole, QStringLiteral("-crop"), geometry,
                              QStringLiteral("+repage"), file}),
                   0);
