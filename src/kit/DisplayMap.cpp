@@ -1,6 +1,7 @@
 #include "kit/DisplayMap.h"
 
 #include "kit/Colors.h"
+#include "kit/Look.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -32,12 +33,6 @@ constexpr double captionScale = 0.85;
 constexpr double disabledOpacity = 0.55;
 constexpr double darkRimOpacity = 0.10;
 
-QPainterPath roundedPath(const QRectF& r, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
-
 // Whole pixels that tile without gaps or overlaps between neighbouring displays.
 QRect pixelArea(const QRectF& r) {
     const int left = static_cast<int>(std::lround(r.left()));
@@ -47,13 +42,8 @@ QRect pixelArea(const QRectF& r) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-QFont badgeFont(QFont font) {
-    font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * captionScale);
-    else
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * captionScale))));
-    return font;
+QFont badgeFont(const QFont& font) {
+    return look::scaled(font, captionScale, QFont::Bold);
 }
 
 // White digits on a black circle, centred on `centre`.
@@ -110,12 +100,12 @@ protected:
         if (isEnabled() && (isDown() || underMouse())) {
             p.setPen(Qt::NoPen);
             p.setBrush(withAlpha(Qt::white, isDown() ? 0.16 : 0.08));
-            p.drawPath(roundedPath(m_shape, displayRadius));
+            p.drawPath(look::roundedPath(m_shape, displayRadius));
         }
         if (hasFocus()) {
             p.setPen(QPen(palette().color(QPalette::Highlight), 2));
             p.setBrush(Qt::NoBrush);
-            p.drawPath(roundedPath(m_shape.adjusted(0.5, 0.5, -0.5, -0.5), displayRadius));
+            p.drawPath(look::roundedPath(m_shape.adjusted(0.5, 0.5, -0.5, -0.5), displayRadius));
         }
         paintBadge(p, m_badge.area.center(), m_badge.number, badgeFont(font()), isEnabled());
     }
@@ -288,7 +278,7 @@ void DisplayMap::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF whole(rect());
-    const QPainterPath card = roundedPath(whole, clipRadius);
+    const QPainterPath card = look::roundedPath(whole, clipRadius);
 
     QLinearGradient gradient(whole.topLeft(), whole.bottomRight());
     gradient.setColorAt(0, mapBackgroundStart());
@@ -308,13 +298,13 @@ void DisplayMap::paintEvent(QPaintEvent*) {
     if (isDark(palette())) {
         p.setPen(QPen(withAlpha(Qt::white, darkRimOpacity), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(roundedPath(whole.adjusted(0.5, 0.5, -0.5, -0.5), clipRadius - 0.5));
+        p.drawPath(look::roundedPath(whole.adjusted(0.5, 0.5, -0.5, -0.5), clipRadius - 0.5));
     }
 
     const MapFit fit = MapFit::of(m_displays, whole.size());
     for (const Display& display : std::as_const(m_displays)) {
         const QColor c = display.primary ? mint() : mapOtherDisplay();
-        const QPainterPath shape = roundedPath(displayShape(fit, display), displayRadius);
+        const QPainterPath shape = look::roundedPath(displayShape(fit, display), displayRadius);
         p.setPen(QPen(withAlpha(c, 0.90), displayOutline));
         p.setBrush(withAlpha(c, 0.15));
         p.drawPath(shape);
@@ -330,7 +320,7 @@ void DisplayMap::paintEvent(QPaintEvent*) {
             const std::optional<QRectF> wr = windowShape(fit, window);
             if (!wr)
                 continue;
-            QPainterPath body = roundedPath(*wr, windowRadius);
+            QPainterPath body = look::roundedPath(*wr, windowRadius);
             QPainterPath outline = stroker.createStroke(body);
             if (!shape.contains(outline.boundingRect())) {
                 body = body.intersected(shape);

@@ -1,6 +1,7 @@
 #include "menu/MenuPanel.h"
 
 #include "kit/Colors.h"
+#include "kit/Look.h"
 
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -23,18 +24,6 @@ constexpr int shadowOffsetY = 3;
 // Keeps the content and its scroll bar off the round corners.
 const QMargins padding{3, 7, 3, 7};
 constexpr int border = 1;
-
-QColor mix(const QColor& a, const QColor& b, double amountOfB) {
-    return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - amountOfB) + b.redF() * amountOfB),
-                            static_cast<float>(a.greenF() * (1 - amountOfB) + b.greenF() * amountOfB),
-                            static_cast<float>(a.blueF() * (1 - amountOfB) + b.blueF() * amountOfB));
-}
-
-QPainterPath roundedPath(const QRectF& rect, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 } // namespace
 
@@ -125,9 +114,9 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     if (!m_translucent) {
         // cut to shape by the mask; the border keeps the edge visible on a background of the same colour
         painter.fillRect(rect(), window);
-        painter.setPen(QPen(mix(window, text, dark ? 0.30 : 0.25), border));
+        painter.setPen(QPen(look::mix(window, text, dark ? 0.30 : 0.25), border));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
+        painter.drawPath(look::roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius));
         return;
     }
 
@@ -138,16 +127,16 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     for (int ring = rings; ring >= 1; --ring) {
         const double opacity = (dark ? 0.05 : 0.028) * (1.0 - double(ring - 1) / rings);
         painter.setBrush(withAlpha(Qt::black, opacity));
-        painter.drawPath(roundedPath(panel.translated(0, shadowOffsetY).adjusted(-ring, -ring, ring, ring),
-                                     radius + ring));
+        painter.drawPath(look::roundedPath(
+            panel.translated(0, shadowOffsetY).adjusted(-ring, -ring, ring, ring), radius + ring));
     }
     // Solid: without a blur behind it, anything see-through shows the edges of the windows beneath as
     // stray lines across the menu.
     painter.setBrush(window);
-    painter.drawPath(roundedPath(panel, radius));
+    painter.drawPath(look::roundedPath(panel, radius));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(dark ? withAlpha(Qt::white, 0.16) : withAlpha(Qt::black, 0.16), border));
-    painter.drawPath(roundedPath(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    painter.drawPath(look::roundedPath(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
 }
 
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
@@ -178,7 +167,7 @@ void MenuPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!m_translucent) {
         // an opaque window has no see-through corners: the mask cuts them off
-        const QPainterPath path = roundedPath(QRectF(rect()), radius);
+        const QPainterPath path = look::roundedPath(QRectF(rect()), radius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 }

@@ -3,8 +3,14 @@
 
 #include "controller/Controller.h"
 #include "controller/Names.h"
+#include "kit/ActionButton.h"
+#include "kit/BrandMark.h"
 #include "kit/DisplayMap.h"
-#include "kit/MenuControls.h"
+#include "kit/ElidedLabel.h"
+#include "kit/FlatButton.h"
+#include "kit/FlowRow.h"
+#include "kit/Look.h"
+#include "kit/StatusPill.h"
 #include "kit/ViewRules.h"
 
 #include <QApplication>
@@ -368,8 +374,7 @@ void MenuView::applyLook() {
                             static_cast<QWidget*>(m_pin)})
         widget->setFixedHeight(fieldHeight);
     QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window,
-                  look::mix(palette().color(QPalette::Window), palette().color(QPalette::WindowText), 0.14));
+    line.setColor(QPalette::Window, look::divider(palette()));
     m_divider->setPalette(line);
 }
 

@@ -1,6 +1,7 @@
 #include "notice/RestoreNoticeDialog.h"
 
 #include "kit/Icons.h"
+#include "kit/Look.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -45,19 +46,10 @@ bool isReturn(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QFont scaled(const QFont& base, qreal factor) {
-    QFont font = base;
-    if (base.pointSizeF() > 0)
-        font.setPointSizeF(base.pointSizeF() * factor);
-    else
-        font.setPixelSize(std::max(1, qRound(base.pixelSize() * factor)));
-    return font;
-}
-
 // A step below the body text, never below what the desktop calls readable.
 QFont captionFont(const QFont& base) {
     const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-    QFont font = scaled(base, 0.85);
+    QFont font = look::scaled(base, 0.85);
     if (font.pointSizeF() > 0 && smallest.pointSizeF() > 0 && smallest.pointSizeF() <= base.pointSizeF())
         font.setPointSizeF(std::max(font.pointSizeF(), smallest.pointSizeF()));
     return font;
@@ -174,8 +166,7 @@ int RestoreNoticeWindow::textColumnWidth(const QFont& headline, const QString& t
 }
 
 void RestoreNoticeWindow::addHeader(QVBoxLayout* column) {
-    QFont headline = scaled(font(), 1.15);
-    headline.setBold(true);
+    const QFont headline = look::scaled(font(), 1.15, QFont::Bold);
     const QString informative = noticeDialog::informativeText(m_notice, m_canRestore);
     const int width = textColumnWidth(headline, informative);
 

@@ -1,7 +1,9 @@
 #include "settings/DisplayNameRow.h"
 
 #include "controller/Controller.h"
-#include "kit/MenuControls.h"
+#include "kit/ActionButton.h"
+#include "kit/ElidedLabel.h"
+#include "kit/Look.h"
 #include "settings/SettingsRules.h"
 
 #include <QEvent>

@@ -1,7 +1,8 @@
 #include "settings/LayoutEditor.h"
 
 #include "controller/Controller.h"
-#include "kit/MenuControls.h"
+#include "kit/ActionButton.h"
+#include "kit/Look.h"
 #include "kit/ViewParts.h"
 
 #include <QComboBox>

@@ -1,9 +1,13 @@
 #include "settings/LayoutManager.h"
 
 #include "controller/Controller.h"
+#include "kit/ActionButton.h"
 #include "kit/Colors.h"
 #include "kit/DisplayMap.h"
+#include "kit/ElidedLabel.h"
+#include "kit/FlatButton.h"
 #include "kit/Icons.h"
+#include "kit/Look.h"
 #include "kit/ViewParts.h"
 #include "settings/LayoutEditor.h"
 
@@ -43,29 +47,16 @@ QLabel* namedLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
-// Red enough to warn on light and dark palettes.
-QColor destructive(const QPalette& palette) {
-    return isDark(palette) ? QColor(0xff, 0x6b, 0x61) : QColor(0xc4, 0x2b, 0x1c);
-}
-
 void lookDestructive(QPushButton* button, const QPalette& from) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, destructive(from));
+    palette.setColor(QPalette::ButtonText, look::destructive(from));
     button->setPalette(palette);
-}
-
-// The settings window's buttons are the menu's, at the height of a text field.
-ActionButton* button(const QString& title, const QString& symbol, bool prominent, QWidget* parent) {
-    auto* made = new ActionButton(title, symbol, prominent, parent);
-    made->setVerticalPadding(5);
-    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return made;
 }
 
 // A plain button drawn in red: its title and its tint.
 void lookDestructive(ActionButton* button, const QPalette& from) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::WindowText, destructive(from));
+    palette.setColor(QPalette::WindowText, look::destructive(from));
     button->setPalette(palette);
 }
 
@@ -225,7 +216,7 @@ void LayoutManager::build() {
     // header
     auto* header = row(nullptr, 8);
     m_title = new QLabel(QStringLiteral("Pinned layouts"), this);
-    m_newLayout = button(QStringLiteral("New layout…"), QStringLiteral("plus"), false, this);
+    m_newLayout = fieldButton(QStringLiteral("New layout…"), QStringLiteral("plus"), false, this);
     m_newLayout->setObjectName(QStringLiteral("newLayout"));
     m_newLayout->setAccessibleName(QStringLiteral("New layout"));
     connect(m_newLayout, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -260,12 +251,12 @@ void LayoutManager::build() {
     m_buttonRow = new QWidget(m_activeBlock);
     auto* buttons = row(m_buttonRow, 8);
     m_restore =
-        button(QStringLiteral("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
+        fieldButton(QStringLiteral("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
     m_restore->setObjectName(QStringLiteral("restore"));
-    m_edit = button(QStringLiteral("Edit…"), {}, false, m_buttonRow);
+    m_edit = fieldButton(QStringLiteral("Edit…"), {}, false, m_buttonRow);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->setAccessibleName(QStringLiteral("Edit layout"));
-    m_delete = button(QStringLiteral("Delete…"), {}, false, m_buttonRow);
+    m_delete = fieldButton(QStringLiteral("Delete…"), {}, false, m_buttonRow);
     m_delete->setObjectName(QStringLiteral("delete"));
     m_delete->setAccessibleName(QStringLiteral("Delete layout"));
     buttons->addWidget(m_restore);
@@ -298,7 +289,8 @@ void LayoutManager::build() {
     m_notConnected = namedLabel(QStringLiteral("notConnected"), this);
     m_notConnected->setText(layouts::notConnectedLine());
     m_column->addWidget(m_notConnected);
-    m_allowAccess = button(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, this);
+    m_allowAccess =
+        fieldButton(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, this);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     m_allowAccess->setAccessibleName(QStringLiteral("Check window access"));
     m_allowAccess->setToolTip(QStringLiteral("Required to capture current windows or restore positions"));
@@ -322,8 +314,7 @@ void LayoutManager::applyLook() {
     }
     lookDestructive(m_delete, colours);
     QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window,
-                  look::mix(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.14));
+    line.setColor(QPalette::Window, look::divider(colours));
     m_divider->setPalette(line);
     // the saved-windows rows take their fonts when they are built
     m_windows.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/MenuControls.h"
+#include "kit/MenuButton.h"
 #include "settings/LayoutRules.h"
 
 #include <QPointer>
@@ -19,6 +19,7 @@ namespace quillamore {
 
 class Controller;
 class DisplayMap;
+class ActionButton;
 class FlatButton;
 class LayoutEditor;
 

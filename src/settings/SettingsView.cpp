@@ -1,15 +1,19 @@
 #include "settings/SettingsView.h"
 
 #include "controller/Controller.h"
+#include "kit/ActionButton.h"
+#include "kit/BrandMark.h"
 #include "kit/Colors.h"
 #include "kit/DisplayMap.h"
 #include "kit/Icons.h"
-#include "kit/MenuControls.h"
+#include "kit/Look.h"
+#include "kit/MenuButton.h"
+#include "kit/StatusPill.h"
+#include "kit/Switch.h"
 #include "kit/ViewParts.h"
 #include "kit/ViewRules.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
-#include "settings/Switch.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -44,22 +48,8 @@ constexpr int mapHeight = 130;
 // the pane title against the 13-point body text
 constexpr double titleScale = 25.0 / 13.0;
 
-QFont scaled(const QFont& base, double factor, QFont::Weight weight) {
-    QFont result = base;
-    if (base.pointSizeF() > 0)
-        result.setPointSizeF(base.pointSizeF() * factor);
-    else if (base.pixelSize() > 0)
-        result.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * factor))));
-    result.setWeight(weight);
-    return result;
-}
-
 QFont headline(const QFont& base) {
     return look::font(base, look::TextSize::body, QFont::DemiBold);
-}
-
-QColor lineColor(const QPalette& palette) {
-    return look::mix(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.14);
 }
 
 using views::column;
@@ -81,15 +71,8 @@ QWidget* line(Qt::Orientation orientation, QWidget* parent) {
 
 void paintLine(QWidget* widget, const QPalette& palette) {
     QPalette own = widget->palette();
-    own.setColor(QPalette::Window, lineColor(palette));
+    own.setColor(QPalette::Window, look::divider(palette));
     widget->setPalette(own);
-}
-
-ActionButton* button(const QString& title, const QString& symbol, bool prominent, QWidget* parent) {
-    auto* made = new ActionButton(title, symbol, prominent, parent);
-    made->setVerticalPadding(5);
-    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return made;
 }
 
 void setSymbol(QLabel* label, const QString& name, const QColor& color) {
@@ -348,7 +331,7 @@ QWidget* SettingsView::buildSetupsPane() {
     m_nameField->setObjectName(QStringLiteral("setupName"));
     m_nameField->setPlaceholderText(QStringLiteral("Setup name, e.g. Home"));
     m_nameField->setAccessibleName(QStringLiteral("Setup name"));
-    m_rename = button(QStringLiteral("Rename"), {}, false, m_renameRow);
+    m_rename = fieldButton(QStringLiteral("Rename"), {}, false, m_renameRow);
     m_rename->setObjectName(QStringLiteral("rename"));
     m_rename->setAccessibleName(QStringLiteral("Rename setup"));
     renameLayout->addWidget(m_nameField, 1);
@@ -363,7 +346,7 @@ QWidget* SettingsView::buildSetupsPane() {
 
     auto* namesHeader = row(nullptr, 8);
     m_namesTitle = new QLabel(QStringLiteral("Display names"), m_setupsPane);
-    m_identify = button(QStringLiteral("Identify displays"), {}, false, m_setupsPane);
+    m_identify = fieldButton(QStringLiteral("Identify displays"), {}, false, m_setupsPane);
     m_identify->setObjectName(QStringLiteral("identify"));
     connect(m_identify, &QAbstractButton::clicked, this, [this] { m_controller.identify(); });
     namesHeader->addWidget(m_namesTitle, 1);
@@ -374,14 +357,14 @@ QWidget* SettingsView::buildSetupsPane() {
     column(m_rowsBox, 0);
     stack->addWidget(m_rowsBox);
 
-    m_saveFirst = button(QStringLiteral("Save first layout"), QStringLiteral("square.and.arrow.down"), true,
-                         m_setupsPane);
+    m_saveFirst = fieldButton(QStringLiteral("Save first layout"), QStringLiteral("square.and.arrow.down"),
+                              true, m_setupsPane);
     m_saveFirst->setObjectName(QStringLiteral("saveFirstLayout"));
     connect(m_saveFirst, &QAbstractButton::clicked, this,
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     stack->addWidget(m_saveFirst, 0, Qt::AlignLeft);
-    m_allowAccess =
-        button(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, m_setupsPane);
+    m_allowAccess = fieldButton(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true,
+                                m_setupsPane);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     stack->addWidget(m_allowAccess, 0, Qt::AlignLeft);
@@ -389,8 +372,8 @@ QWidget* SettingsView::buildSetupsPane() {
     m_savedLine->setObjectName(QStringLiteral("savedLine"));
     stack->addWidget(m_savedLine);
 
-    m_manage =
-        button(QStringLiteral("Manage layouts…"), QStringLiteral("rectangle.3.group"), false, m_setupsPane);
+    m_manage = fieldButton(QStringLiteral("Manage layouts…"), QStringLiteral("rectangle.3.group"), false,
+                           m_setupsPane);
     m_manage->setObjectName(QStringLiteral("manageLayouts"));
     connect(m_manage, &QAbstractButton::clicked, this,
             [this] { m_controller.setSettingsPane(Pane::layouts); });
@@ -443,7 +426,7 @@ QWidget* SettingsView::buildGeneralPane() {
     });
     option(QStringLiteral("Open at login"),
            QStringLiteral("Start Quillamore when you sign in to this computer."), m_login);
-    m_approve = button(QStringLiteral("Open autostart folder…"), {}, false, m_generalPane);
+    m_approve = fieldButton(QStringLiteral("Open autostart folder…"), {}, false, m_generalPane);
     m_approve->setObjectName(QStringLiteral("approveLoginItems"));
     connect(m_approve, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(autostartFolder()); });
     stack->addWidget(m_approve, 0, Qt::AlignLeft);
@@ -458,7 +441,7 @@ QWidget* SettingsView::buildGeneralPane() {
     m_allowedText = new QLabel(QStringLiteral("Allowed"), m_allowed);
     allowedLayout->addWidget(m_allowedSymbol);
     allowedLayout->addWidget(m_allowedText);
-    m_allow = button(QStringLiteral("Check…"), {}, false, access);
+    m_allow = fieldButton(QStringLiteral("Check…"), {}, false, access);
     m_allow->setObjectName(QStringLiteral("allow"));
     m_allow->setAccessibleName(QStringLiteral("Check window access"));
     connect(m_allow, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
@@ -495,7 +478,7 @@ void SettingsView::applyLook() {
     sidebar = std::max(sidebar, 2 * sidebarPadding + m_brand->sizeHint().width() + brandGap +
                                     m_brandName->sizeHint().width());
     m_sidebar->setFixedWidth(std::min(sidebar, widestSidebar));
-    m_title->setFont(scaled(base, titleScale, QFont::DemiBold));
+    m_title->setFont(look::scaled(base, titleScale, QFont::DemiBold));
     m_pickerLabel->setFont(base);
     m_namesTitle->setFont(headline(base));
     for (QLabel* label : std::as_const(m_optionTitles))

@@ -1,5 +1,5 @@
 #include "kit/Colors.h"
-#include "kit/MenuControls.h"
+#include "kit/Look.h"
 #include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
 

@@ -2,9 +2,13 @@
 
 #include "controller/ControllerRig.h"
 #include "controller/DisplayOverlays.h"
+#include "kit/ActionButton.h"
 #include "kit/DisplayMap.h"
+#include "kit/ElidedLabel.h"
+#include "kit/FlatButton.h"
+#include "kit/FlowRow.h"
 #include "kit/Icons.h"
-#include "kit/MenuControls.h"
+#include "kit/StatusPill.h"
 #include "menu/MenuPanel.h"
 #include "support/WidgetsEnvironment.h"
 

@@ -1,7 +1,9 @@
 #include "settings/LayoutManager.h"
 
 #include "controller/ControllerRig.h"
+#include "kit/ActionButton.h"
 #include "kit/DisplayMap.h"
+#include "kit/ElidedLabel.h"
 #include "settings/LayoutEditor.h"
 #include "support/WidgetsEnvironment.h"
 

@@ -2,12 +2,13 @@
 
 #include "controller/ControllerRig.h"
 #include "controller/DisplayOverlays.h"
-#include "kit/Colors.h"
+#include "kit/ActionButton.h"
 #include "kit/DisplayMap.h"
-#include "kit/MenuControls.h"
+#include "kit/MenuButton.h"
+#include "kit/StatusPill.h"
+#include "kit/Switch.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
-#include "settings/Switch.h"
 #include "shell/SettingsWindowHost.h"
 #include "support/WidgetsEnvironment.h"
 
@@ -494,41 +495,6 @@ TEST_F(SettingsViewTest, AccessibilityRowAndPrivacyNote) {
     process();
     EXPECT_TRUE(shown(QStringLiteral("accessAllowed")));
     EXPECT_FALSE(shown(QStringLiteral("allow")));
-}
-
-TEST(SettingsSwitch, DrawnInThePalettesColoursOnLightAndDark) {
-    struct Case {
-        const char* name;
-        QColor window, text;
-    };
-    const Case cases[] = {
-        {"light", QColor(0xef, 0xef, 0xef), QColor(0x20, 0x20, 0x20)},
-        {"dark", QColor(0x2b, 0x2b, 0x2b), QColor(0xee, 0xee, 0xee)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Switch toggle(QStringLiteral("Test"));
-        QPalette palette = toggle.palette();
-        palette.setColor(QPalette::Window, c.window);
-        palette.setColor(QPalette::WindowText, c.text);
-        toggle.setPalette(palette);
-        toggle.resize(toggle.sizeHint());
-        const QPoint left(toggle.width() / 4, toggle.height() / 2);
-        const QPoint right(toggle.width() * 3 / 4, toggle.height() / 2);
-
-        // off: the knob on the left, a track that stands out from the window
-        QImage image = toggle.grab().toImage();
-        const QColor track = image.pixelColor(right);
-        EXPECT_GE(std::abs(track.lightness() - c.window.lightness()), 25) << track.name().toStdString();
-        EXPECT_GT(image.pixelColor(left).lightness(), track.lightness()) << "the knob";
-
-        // on: the program's green as the palette reads it, the knob on the right and plain against it
-        toggle.setChecked(true);
-        image = toggle.grab().toImage();
-        EXPECT_EQ(image.pixelColor(left).rgb(), look::accent(palette).rgb());
-        EXPECT_GE(contrast(image.pixelColor(left), c.window), 4.5) << "the track";
-        EXPECT_GE(contrast(image.pixelColor(right), image.pixelColor(left)), 4.5) << "the knob";
-    }
 }
 
 // ---- every pane

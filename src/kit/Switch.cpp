@@ -1,7 +1,7 @@
-#include "settings/Switch.h"
+#include "kit/Switch.h"
 
 #include "kit/Colors.h"
-#include "kit/MenuControls.h"
+#include "kit/Look.h"
 
 #include <QKeyEvent>
 #include <QPainter>
