@@ -1,3 +1,4 @@
+#include "cards/DisplayIdentifiers.h"
 #include "controller/Commands.h"
 #include "controller/Controller.h"
 #include "controller/RemoteCommands.h"
@@ -15,7 +16,6 @@
 #include "platform/x11/Compositing.h"
 #include "platform/x11/X11Platform.h"
 #include "platform/xdg/AutostartLoginItem.h"
-#include "settings/DisplayIdentifiers.h"
 #include "shell/AppShell.h"
 #include "shell/SettingsWindowHost.h"
 

@@ -1,9 +1,9 @@
 #include "Desk.h"
 #include "FakeLogind.h"
 
+#include "cards/DisplayIdentifiers.h"
 #include "desktop/Desktop.h"
 #include "platform/x11/X11Platform.h"
-#include "settings/DisplayIdentifiers.h"
 
 #include <QApplication>
 #include <QDir>

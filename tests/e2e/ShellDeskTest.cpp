@@ -2,8 +2,8 @@
 #include "ProgramHome.h"
 #include "Story.h"
 
+#include "cards/DisplayIdentifiers.h"
 #include "platform/x11/X11Windows.h"
-#include "settings/DisplayIdentifiers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

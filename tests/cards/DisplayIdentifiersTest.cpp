@@ -1,4 +1,4 @@
-#include "settings/DisplayIdentifiers.h"
+#include "cards/DisplayIdentifiers.h"
 
 #include "kit/Colors.h"
 #include "support/WidgetsEnvironment.h"
