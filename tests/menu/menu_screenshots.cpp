@@ -3,6 +3,7 @@
 // pixel ratio 2 and saved as PNGs into the folder given as the only argument. Needs no X server:
 // QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
 #include "kit/DisplayMap.h"
+#include "support/Palettes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,19 +67,6 @@ QString shownName(const Display& d) {
     return d.id == builtIn ? QStringLiteral("Built-in Display") : d.name;
 }
 
-// A dark palette in the manner of current desktop themes, set whole so no light colour leaks through.
-QPalette darkPalette() {
-    const QColor window(0x2a, 0x2e, 0x32);
-    const QColor base(0x1d, 0x20, 0x23);
-    const QColor button(0x34, 0x39, 0x3e);
-    const QColor text(0xfc, 0xfc, 0xfc);
-    QPalette p(text, button, button.lighter(140), button.darker(160), button.darker(120), text, Qt::white,
-               base, window);
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
-    p.setColor(QPalette::HighlightedText, text);
-    return p;
-}
-
 enum class State { normal, focused, inert };
 
 // The map as the menu shows it: the panel's width less its padding, 115 points high.
@@ -135,7 +123,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(font);
 
     const QPalette light = QApplication::style()->standardPalette();
-    const QPalette dark = darkPalette();
+    const QPalette dark = palettes::dark();
     bool ok = true;
     ok &= save(twoDisplays(), light, folder.filePath(QStringLiteral("map-two-light.png")));
     ok &= save(twoDisplays(), dark, folder.filePath(QStringLiteral("map-two-dark.png")));

@@ -3,6 +3,7 @@
 // Run it on a real X server, e.g. DISPLAY=:77 QT_QPA_PLATFORM=xcb notice_screenshot docs/screenshots.
 #include "kit/Icons.h"
 #include "notice/RestoreNoticeDialog.h"
+#include "support/Palettes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,23 +59,18 @@ RestoreNotice geometryNotice() {
 
 // A dark palette in the manner of current desktop themes, set whole so no light colour leaks through.
 QPalette darkPalette() {
-    const QColor window(0x2a, 0x2e, 0x32);
-    const QColor base(0x1d, 0x20, 0x23);
     const QColor button(0x34, 0x39, 0x3e);
     const QColor text(0xfc, 0xfc, 0xfc);
     const QColor dimText(0x8f, 0x95, 0x9b);
     const QColor disabledText(0x6e, 0x73, 0x78);
-    const QColor highlight(0x3d, 0xae, 0xe9);
 
-    QPalette p(text, button, button.lighter(140), button.darker(160), button.darker(120), text, Qt::white,
-               base, window);
+    // the desk's dark palette, with every role the notice's controls draw with
+    QPalette p = palettes::dark();
     p.setColor(QPalette::Midlight, button.lighter(115));
     p.setColor(QPalette::Shadow, QColor(0x12, 0x14, 0x16));
     p.setColor(QPalette::AlternateBase, QColor(0x23, 0x27, 0x2a));
-    p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::HighlightedText, text);
     p.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
-    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2e, 0x32));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::PlaceholderText, dimText);
     for (const auto role :
