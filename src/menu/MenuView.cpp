@@ -148,8 +148,27 @@ void MenuView::build() {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(padding, padding, padding, padding);
     m_column->setSpacing(rowSpacing);
+    m_column->addWidget(buildHeader());
+    m_column->addLayout(buildDisplays());
+    m_column->addLayout(buildSetup());
+    m_column->addWidget(buildActions());
+    m_column->addWidget(buildLayoutSection());
+    m_column->addWidget(buildAccess());
 
-    // header; the status goes on a line of its own when it has no room beside the name
+    m_statusLine = wrappingLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_column->addWidget(m_statusLine);
+
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    m_column->addWidget(m_divider);
+
+    m_column->addWidget(buildFooter());
+}
+
+QWidget* MenuView::buildHeader() {
+    // the status goes on a line of its own when it has no room beside the name
     auto* header = new QWidget(this);
     auto* headerRow = new FlowRow(header, 9, 4, 1);
     m_brand = new BrandMark(header);
@@ -158,9 +177,10 @@ void MenuView::build() {
     headerRow->addWidget(m_brand);
     headerRow->addWidget(m_title);
     headerRow->addWidget(m_pill);
-    m_column->addWidget(header);
+    return header;
+}
 
-    // the displays
+QLayout* MenuView::buildDisplays() {
     auto* displays = column(nullptr, 7);
     auto* captionRow = row(nullptr, 8);
     m_caption = new ElidedLabel(this);
@@ -182,9 +202,10 @@ void MenuView::build() {
     m_displayButtons =
         new DisplayButtonGrid([this](const QString& id) { m_controller.moveFocusedWindow(id); }, this);
     displays->addWidget(m_displayButtons);
-    m_column->addLayout(displays);
+    return displays;
+}
 
-    // the setup
+QLayout* MenuView::buildSetup() {
     auto* setup = column(nullptr, 4);
     m_setupName = new ElidedLabel(this);
     m_setupName->setObjectName(QStringLiteral("setupName"));
@@ -192,8 +213,10 @@ void MenuView::build() {
     m_savedLine->setObjectName(QStringLiteral("savedLine"));
     setup->addWidget(m_setupName);
     setup->addWidget(m_savedLine);
-    m_column->addLayout(setup);
+    return setup;
+}
 
+QWidget* MenuView::buildActions() {
     // saving and restoring the setup's layout, one above the other when they do not fit side by side
     m_actionRow = new QWidget(this);
     auto* actions = new FlowRow(m_actionRow, 8, 8);
@@ -208,12 +231,21 @@ void MenuView::build() {
     connect(m_saveLayout, &QAbstractButton::clicked, this,
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     connect(m_restoreLayout, &QAbstractButton::clicked, this, [this] { m_controller.restore(true); });
-    m_column->addWidget(m_actionRow);
+    return m_actionRow;
+}
 
+QWidget* MenuView::buildLayoutSection() {
     // pinned layouts, naming a new one, restoring one application, undo: one section, disabled as a whole
     auto* sectionLayout = column(nullptr, rowSpacing);
     m_layoutSection = container(this, sectionLayout, rowSpacing);
+    sectionLayout->addWidget(buildPins());
+    sectionLayout->addWidget(buildNaming());
+    sectionLayout->addWidget(buildSaveAsRow());
+    sectionLayout->addWidget(buildUndo());
+    return m_layoutSection;
+}
 
+QWidget* MenuView::buildPins() {
     m_pinBlock = container(m_layoutSection, column(nullptr, 5), 5);
     m_pinTitle = new QLabel(QStringLiteral("Pinned layouts"), m_pinBlock);
     m_pinList = new QScrollArea(m_pinBlock);
@@ -239,8 +271,10 @@ void MenuView::build() {
     m_pinRowsHost->setAutoFillBackground(false); // setWidget turned it on
     m_pinBlock->layout()->addWidget(m_pinTitle);
     m_pinBlock->layout()->addWidget(m_pinList);
-    sectionLayout->addWidget(m_pinBlock);
+    return m_pinBlock;
+}
 
+QWidget* MenuView::buildNaming() {
     m_namingBlock = container(m_layoutSection, column(nullptr, 5), 5);
     // the buttons go under the field when the row is too narrow for them beside it
     auto* namingRow = new QWidget(m_namingBlock);
@@ -270,8 +304,10 @@ void MenuView::build() {
     connect(m_nameField, &QLineEdit::returnPressed, this, &MenuView::saveNewPin);
     connect(m_cancelNaming, &QAbstractButton::clicked, this, &MenuView::cancelNaming);
     connect(m_pin, &QAbstractButton::clicked, this, &MenuView::saveNewPin);
-    sectionLayout->addWidget(m_namingBlock);
+    return m_namingBlock;
+}
 
+QWidget* MenuView::buildSaveAsRow() {
     m_saveAsRow = new QWidget(m_layoutSection);
     auto* saveAsRow = new FlowRow(m_saveAsRow, 8, 2, 1);
     m_saveAs = new FlatButton(QStringLiteral("Save as Layout…"), QStringLiteral("pin"), m_saveAsRow);
@@ -285,8 +321,10 @@ void MenuView::build() {
     saveAsRow->addWidget(m_restoreApp);
     connect(m_saveAs, &QAbstractButton::clicked, this, &MenuView::openNaming);
     connect(m_restoreApp, &QAbstractButton::clicked, this, &MenuView::showAppMenu);
-    sectionLayout->addWidget(m_saveAsRow);
+    return m_saveAsRow;
+}
 
+QWidget* MenuView::buildUndo() {
     m_undoRow = container(m_layoutSection, row(nullptr, 0), 0);
     m_undo =
         new FlatButton(QStringLiteral("Undo Restore"), QStringLiteral("arrow.uturn.backward"), m_undoRow);
@@ -297,9 +335,10 @@ void MenuView::build() {
         if (const std::optional<Layout> undo = m_controller.undoLayout())
             m_controller.apply(*undo, false, true);
     });
-    sectionLayout->addWidget(m_undoRow);
-    m_column->addWidget(m_layoutSection);
+    return m_undoRow;
+}
 
+QWidget* MenuView::buildAccess() {
     // without access: why, and the way to allow it
     m_accessBlock = container(this, column(nullptr, rowSpacing), rowSpacing);
     m_accessText = wrappingLabel(m_accessBlock);
@@ -311,17 +350,10 @@ void MenuView::build() {
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_accessBlock->layout()->addWidget(m_accessText);
     m_accessBlock->layout()->addWidget(m_allowAccess);
-    m_column->addWidget(m_accessBlock);
+    return m_accessBlock;
+}
 
-    m_statusLine = wrappingLabel(this);
-    m_statusLine->setObjectName(QStringLiteral("statusLine"));
-    m_column->addWidget(m_statusLine);
-
-    m_divider = new QWidget(this);
-    m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
-    m_column->addWidget(m_divider);
-
+QWidget* MenuView::buildFooter() {
     // footer
     auto* footer = new QWidget(this);
     auto* footerRow = new FlowRow(footer, 2, 2, 2);
@@ -341,7 +373,6 @@ void MenuView::build() {
         button->setPadding(6, 4);
         footerRow->addWidget(button);
     }
-    m_column->addWidget(footer);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { emit settingsRequested(m_controller.settingsPane()); });
     connect(m_layouts, &QAbstractButton::clicked, this, [this] {
@@ -351,6 +382,7 @@ void MenuView::build() {
     connect(m_pause, &QAbstractButton::clicked, this,
             [this] { m_controller.setAutomatic(!m_controller.automatic()); });
     connect(m_quit, &QAbstractButton::clicked, this, &MenuView::quitRequested);
+    return footer;
 }
 
 void MenuView::applyLook() {

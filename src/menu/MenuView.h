@@ -69,6 +69,19 @@ protected:
 
 private:
     void build();
+    // The menu's sections from top to bottom, each making its widgets and wiring them.
+    QWidget* buildHeader();
+    QLayout* buildDisplays();
+    QLayout* buildSetup();
+    QWidget* buildActions();
+    // Pinned layouts, naming a new one, restoring one application and undo: disabled as a whole.
+    QWidget* buildLayoutSection();
+    QWidget* buildPins();
+    QWidget* buildNaming();
+    QWidget* buildSaveAsRow();
+    QWidget* buildUndo();
+    QWidget* buildAccess();
+    QWidget* buildFooter();
     // Fonts and colours of the plain labels, which follow the desktop's font and palette.
     void applyLook();
     // Reads the controller again.
