@@ -2,6 +2,7 @@
 
 #include "kit/Icons.h"
 #include "kit/Look.h"
+#include "kit/SymbolLabel.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -136,10 +137,9 @@ RestoreNoticeWindow::RestoreNoticeWindow(const RestoreNotice& notice, bool canRe
 
     const int iconSize = std::max(48, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this));
     // the program's own mark, as an alert shows the application it speaks for
-    auto* icon = new QLabel(this);
+    auto* icon = new SymbolLabel(this);
     icon->setObjectName(QStringLiteral("noticeIcon"));
-    icon->setPixmap(icons::mark(iconSize, devicePixelRatioF()));
-    icon->setFixedSize(iconSize, iconSize);
+    icon->setMark(iconSize);
     top->addWidget(icon, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;

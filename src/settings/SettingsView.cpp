@@ -10,6 +10,7 @@
 #include "kit/MenuButton.h"
 #include "kit/StatusPill.h"
 #include "kit/Switch.h"
+#include "kit/SymbolLabel.h"
 #include "kit/ViewParts.h"
 #include "kit/ViewRules.h"
 #include "settings/DisplayNameRow.h"
@@ -75,10 +76,9 @@ void paintLine(QWidget* widget, const QPalette& palette) {
     widget->setPalette(own);
 }
 
-void setSymbol(QLabel* label, const QString& name, const QColor& color) {
-    const int size = look::symbolSize(label->font());
-    label->setPixmap(icons::pixmap(name, size, color, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
+// A symbol as tall as the text it stands beside.
+void setSymbol(SymbolLabel* label, const QFont& font, const QString& name, const QColor& color) {
+    label->setSymbol(name, look::symbolSize(font), color);
 }
 
 // The sidebar's backdrop: a shade off the window colour, as far as the window's edges.
@@ -437,7 +437,7 @@ QWidget* SettingsView::buildGeneralPane() {
     m_allowed = new QWidget(access);
     m_allowed->setObjectName(QStringLiteral("accessAllowed"));
     auto* allowedLayout = row(m_allowed, 5);
-    m_allowedSymbol = new QLabel(m_allowed);
+    m_allowedSymbol = new SymbolLabel(m_allowed);
     m_allowedText = new QLabel(QStringLiteral("Allowed"), m_allowed);
     allowedLayout->addWidget(m_allowedSymbol);
     allowedLayout->addWidget(m_allowedText);
@@ -453,7 +453,7 @@ QWidget* SettingsView::buildGeneralPane() {
     divider();
 
     auto* note = row(nullptr, 6);
-    m_lockSymbol = new QLabel(m_generalPane);
+    m_lockSymbol = new SymbolLabel(m_generalPane);
     m_privacyNote = wrappingLabel(
         m_generalPane, QStringLiteral("Layouts and window titles are stored locally in your user account."));
     m_privacyNote->setObjectName(QStringLiteral("privacyNote"));
@@ -487,14 +487,15 @@ void SettingsView::applyLook() {
         label->setFont(look::font(base, look::TextSize::callout));
         setTextColor(label, secondary);
     }
-    for (QLabel* label : {m_savedLine, m_privacyNote, m_message, m_lockSymbol}) {
+    for (QLabel* label : {m_savedLine, m_privacyNote, m_message}) {
         label->setFont(look::font(base, look::TextSize::caption));
         setTextColor(label, secondary);
     }
     m_storeError->setFont(look::font(base, look::TextSize::callout));
     setTextColor(m_storeError, look::warning(colours));
-    setSymbol(m_lockSymbol, QStringLiteral("lock"), secondary);
-    setSymbol(m_allowedSymbol, QStringLiteral("checkmark.circle.fill"), look::accent(colours));
+    setSymbol(m_lockSymbol, m_privacyNote->font(), QStringLiteral("lock"), secondary);
+    setSymbol(m_allowedSymbol, m_allowed->font(), QStringLiteral("checkmark.circle.fill"),
+              look::accent(colours));
     for (QWidget* divider : std::as_const(m_generalDividers))
         paintLine(divider, colours);
     for (QWidget* divider : std::as_const(m_rowDividers))

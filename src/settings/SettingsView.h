@@ -26,6 +26,7 @@ class DisplayMap;
 class DisplayNameRow;
 class LayoutManager;
 class StatusPill;
+class SymbolLabel;
 class Switch;
 
 // The settings window's content: a sidebar with the three panes and the status, and the pane the
@@ -144,10 +145,10 @@ private:
     Switch* m_login = nullptr;
     ActionButton* m_approve = nullptr;
     QWidget* m_allowed = nullptr;
-    QLabel* m_allowedSymbol = nullptr;
+    SymbolLabel* m_allowedSymbol = nullptr;
     QLabel* m_allowedText = nullptr;
     ActionButton* m_allow = nullptr;
-    QLabel* m_lockSymbol = nullptr;
+    SymbolLabel* m_lockSymbol = nullptr;
     QLabel* m_privacyNote = nullptr;
     QLabel* m_message = nullptr;
 };
