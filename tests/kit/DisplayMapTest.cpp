@@ -374,6 +374,8 @@ TEST_F(DisplayMapPicture, TheBadgesSayWhatTheyDo) {
          false},
         {"pictures only", false, true, {"Display 1, Laptop", "Display 2, DELL U2720Q"}, {"", ""}, false},
     };
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList picked;
@@ -392,7 +394,12 @@ TEST_F(DisplayMapPicture, TheBadgesSayWhatTheyDo) {
         if (auto* button = map.findChild<QAbstractButton*>(QStringLiteral("displayBadge1"))) {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(button, &enter);
-            button->click();
+            if (button->isEnabled()) {
+                ASSERT_TRUE(widgets::clickOn(button));
+            } else {
+                // a click on a disabled badge must not act
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
         }
         EXPECT_EQ(picked, c.reacts ? QStringList({"R", "L", "L"}) : QStringList());
         // the badges are still drawn when they cannot be used

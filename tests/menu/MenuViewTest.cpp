@@ -8,12 +8,15 @@
 #include "kit/FlatButton.h"
 #include "kit/FlowRow.h"
 #include "kit/Icons.h"
+#include "kit/Look.h"
 #include "kit/StatusPill.h"
 #include "menu/MenuPanel.h"
+#include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -96,6 +99,7 @@ protected:
         view->resize(334, 800);
         view->show();
         view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         process();
         return *view;
     }
@@ -151,14 +155,13 @@ TEST_F(MenuViewTest, WithoutAccessOnlyTheWayToAllowItIsOffered) {
     EXPECT_FALSE(pill->good());
     EXPECT_EQ(caption(), QStringLiteral("Connected displays"));
 
-    find(QStringLiteral("allowAccess"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("allowAccess"))));
     EXPECT_EQ(r.accessibility.trustRequests(), 1);
 
     // access granted while the menu is open: the menu follows
     r.accessibility.setTrusted(true);
     r.c().tick();
-    process();
-    EXPECT_FALSE(shown(QStringLiteral("allowAccess")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("allowAccess")); }));
     EXPECT_TRUE(shown(QStringLiteral("saveLayout")));
     EXPECT_TRUE(shown(QStringLiteral("pinnedLayouts")));
     EXPECT_EQ(pill->text(), r.c().status());
@@ -180,20 +183,19 @@ TEST_F(MenuViewTest, DisplayButtonsMoveTheFocusedWindowAndAreNumberedInDeskOrder
     EXPECT_FALSE(view->findChild<DisplayMap*>()->canSelect());
 
     r.c().captureMenuFocus();
-    process();
-    EXPECT_EQ(caption(), QStringLiteral("Move editor window to"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caption() == QStringLiteral("Move editor window to"); }));
     for (FlatButton* button : displayButtons())
         EXPECT_TRUE(button->isEnabled()) << button->label().toStdString();
     EXPECT_TRUE(view->findChild<DisplayMap*>()->canSelect());
 
-    displayButtons().at(1)->click();
+    ASSERT_TRUE(widgets::clickOn(displayButtons().at(1)));
     settle();
     EXPECT_GE(r.frameOf(editor).x, 1920) << "moved onto the right display";
 
     // a third display on the right: numbered after the two
     r.plugThird();
     r.after(1);
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return displayButtons().size() == 3; }));
     QStringList titles;
     for (FlatButton* button : displayButtons())
         titles.append(button->label());
@@ -207,7 +209,7 @@ TEST_F(MenuViewTest, IdentifyShowsTheDisplays) {
     FakeOverlays overlays;
     r.c().setOverlays(&overlays);
     open();
-    find(QStringLiteral("identify"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("identify"))));
     ASSERT_EQ(overlays.shown.size(), 1);
     EXPECT_EQ(overlays.shown.front(), r.displays());
 }
@@ -254,8 +256,8 @@ TEST_F(MenuViewTest, PinsWithoutWindowsAreDisabledAndARunDisablesTheLayoutComman
     EXPECT_FALSE(rows[1]->isEnabled());
     EXPECT_FALSE(shown(QStringLiteral("undoRestore")));
 
-    rows[0]->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(rows[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("saveLayout"))->isEnabled(); }));
     ASSERT_TRUE(r.c().acting()) << "the pinned layout is being restored";
     for (const char* name : {"saveLayout", "restoreLayout", "pinRow", "saveAsLayout", "restoreOneApp"})
         EXPECT_FALSE(find(QLatin1String(name))->isEnabled()) << name << " while a run is in progress";
@@ -269,7 +271,7 @@ TEST_F(MenuViewTest, PinsWithoutWindowsAreDisabledAndARunDisablesTheLayoutComman
     ASSERT_TRUE(shown(QStringLiteral("undoRestore")));
     EXPECT_TRUE(shown(QStringLiteral("statusLine")));
 
-    find(QStringLiteral("undoRestore"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("undoRestore"))));
     settle();
     EXPECT_EQ(r.frameOf(editor), (Rect{100, 100, 800, 600}));
 }
@@ -284,12 +286,16 @@ TEST_F(MenuViewTest, NamingANewPinnedLayout) {
     auto* error = find<QLabel>(QStringLiteral("nameError"));
     const int closedHeight = view->contentHeight();
 
-    find(QStringLiteral("saveAsLayout"))->click();
-    process();
-    EXPECT_TRUE(shown(QStringLiteral("layoutName")));
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("saveAsLayout"))));
+    // the field shown, and the panel told of the new height
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shown(QStringLiteral("layoutName")) && !heights.isEmpty() &&
+               heights.last() == view->contentHeight();
+    }));
     EXPECT_FALSE(shown(QStringLiteral("saveAsLayout")));
     EXPECT_TRUE(field->hasFocus());
     EXPECT_GT(view->contentHeight(), closedHeight);
+    ASSERT_FALSE(heights.isEmpty());
     EXPECT_EQ(heights.last(), view->contentHeight()) << "the panel hears of the new height";
 
     struct Draft {
@@ -305,7 +311,7 @@ TEST_F(MenuViewTest, NamingANewPinnedLayout) {
     };
     for (const Draft& d : drafts) {
         SCOPED_TRACE(d.text.toStdString());
-        field->setText(d.text);
+        widgets::retype(field, d.text);
         EXPECT_EQ(pin->isEnabled(), d.canPin);
         EXPECT_EQ(error->isVisibleTo(view.get()), !d.error.isEmpty());
         if (!d.error.isEmpty()) {
@@ -314,7 +320,7 @@ TEST_F(MenuViewTest, NamingANewPinnedLayout) {
     }
 
     // Return saves under the trimmed name and closes the field at once
-    press(field, Qt::Key_Return);
+    widgets::key(field, Qt::Key_Return);
     EXPECT_FALSE(shown(QStringLiteral("layoutName")));
     EXPECT_TRUE(field->text().isEmpty());
     settle();
@@ -323,20 +329,19 @@ TEST_F(MenuViewTest, NamingANewPinnedLayout) {
     EXPECT_EQ(pinRows().size(), 2);
 
     // Escape in the field drops the draft and leaves the menu open
-    find(QStringLiteral("saveAsLayout"))->click();
-    field->setText(QStringLiteral("Later"));
-    press(field, Qt::Key_Escape);
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("saveAsLayout"))));
+    widgets::retype(field, QStringLiteral("Later"));
+    widgets::key(field, Qt::Key_Escape);
     EXPECT_FALSE(shown(QStringLiteral("layoutName")));
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(closes, 0);
 
     // a display plugged in while naming: the name belonged to the old setup
-    find(QStringLiteral("saveAsLayout"))->click();
-    field->setText(QStringLiteral("Evening 2"));
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("saveAsLayout"))));
+    widgets::retype(field, QStringLiteral("Evening 2"));
     r.plugThird();
     r.after(1);
-    process();
-    EXPECT_FALSE(shown(QStringLiteral("layoutName")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("layoutName")); }));
     EXPECT_TRUE(field->text().isEmpty());
 }
 
@@ -361,7 +366,7 @@ TEST_F(MenuViewTest, RestoreOneAppListsTheAppsByNameAndRestoresOnlyThatOne) {
     EXPECT_FALSE(find(QStringLiteral("restoreOneApp"))->isEnabled()) << "nothing saved yet";
     EXPECT_FALSE(find(QStringLiteral("restoreLayout"))->isEnabled()) << "nothing saved yet";
 
-    find(QStringLiteral("saveLayout"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("saveLayout"))));
     settle();
     ASSERT_EQ(stored().layout.windows.size(), 4);
     for (const Element& window : windows)
@@ -371,7 +376,7 @@ TEST_F(MenuViewTest, RestoreOneAppListsTheAppsByNameAndRestoresOnlyThatOne) {
 
     auto* button = find(QStringLiteral("restoreOneApp"));
     ASSERT_TRUE(button->isEnabled());
-    button->click();
+    ASSERT_TRUE(widgets::clickOn(button));
     auto* menu = find<QMenu>(QStringLiteral("restoreOneAppMenu"));
     QStringList titles;
     for (const QAction* action : menu->actions())
@@ -446,15 +451,15 @@ TEST_F(MenuViewTest, FooterCommands) {
     r.started();
     open();
 
-    find(QStringLiteral("settings"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("settings"))));
     EXPECT_EQ(panes, QList<Pane>{Pane::setups});
-    find(QStringLiteral("layouts"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("layouts"))));
     EXPECT_EQ(r.c().settingsPane(), Pane::layouts);
     EXPECT_EQ(panes, (QList<Pane>{Pane::setups, Pane::layouts}));
 
     auto* pause = find<FlatButton>(QStringLiteral("pause"));
     EXPECT_EQ(pause->toolTip(), QStringLiteral("Pause automatic layouts"));
-    pause->click();
+    ASSERT_TRUE(widgets::clickOn(pause));
     EXPECT_FALSE(r.c().automatic());
     EXPECT_EQ(pause->toolTip(), QStringLiteral("Resume automatic layouts"));
     EXPECT_EQ(pause->accessibleName(), QStringLiteral("Resume automatic layouts"));
@@ -462,10 +467,10 @@ TEST_F(MenuViewTest, FooterCommands) {
     EXPECT_EQ(view->findChild<StatusPill*>()->text(), QStringLiteral("Paused"));
     EXPECT_FALSE(view->findChild<StatusPill*>()->good());
     EXPECT_EQ(find<QLabel>(QStringLiteral("statusLine"))->text(), r.c().message());
-    pause->click();
+    ASSERT_TRUE(widgets::clickOn(pause));
     EXPECT_TRUE(r.c().automatic());
 
-    find(QStringLiteral("quit"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("quit"))));
     EXPECT_EQ(quits, 1);
 }
 
@@ -632,14 +637,14 @@ TEST_P(MenuAtFontSize, NothingIsCutOffInThePanel) {
     // a pinned layout restored: undo and the result's line show too
     const QList<FlatButton*> rows = menu.findChildren<FlatButton*>(QStringLiteral("pinRow"));
     ASSERT_EQ(rows.size(), 3);
-    rows.front()->click();
+    ASSERT_TRUE(widgets::clickOn(rows.front()));
     settle();
     ASSERT_TRUE(menu.findChild<QWidget*>(QStringLiteral("undoRestore"))->isVisibleTo(&menu));
     expectFits(menu, "everything shown");
 
     // naming a pinned layout with a name the setup has
-    menu.findChild<QAbstractButton*>(QStringLiteral("saveAsLayout"))->click();
-    menu.findChild<QLineEdit*>(QStringLiteral("layoutName"))->setText(QStringLiteral("Review"));
+    ASSERT_TRUE(widgets::clickOn(menu.findChild<QAbstractButton*>(QStringLiteral("saveAsLayout"))));
+    widgets::retype(menu.findChild<QLineEdit*>(QStringLiteral("layoutName")), QStringLiteral("Review"));
     ASSERT_TRUE(menu.findChild<QLabel*>(QStringLiteral("nameError"))->isVisibleTo(&menu));
     expectFits(menu, "naming");
 
@@ -648,14 +653,14 @@ TEST_P(MenuAtFontSize, NothingIsCutOffInThePanel) {
                         QStringLiteral("Portable monitor in the travel bag"), Rect{7680, 0, 1920, 1080},
                         Rect{7680, 0, 1920, 1080});
     r.c().tick();
-    process();
-    EXPECT_EQ(menu.findChild<StatusPill*>()->text(), QStringLiteral("Waiting for displays"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return menu.findChild<StatusPill*>()->text() == QStringLiteral("Waiting for displays"); }));
     expectFits(menu, "waiting for displays");
 
     r.accessibility.setTrusted(false);
     r.after(5);
-    process();
-    ASSERT_TRUE(menu.findChild<QWidget*>(QStringLiteral("allowAccess"))->isVisibleTo(&menu));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return menu.findChild<QWidget*>(QStringLiteral("allowAccess"))->isVisibleTo(&menu); }));
     expectFits(menu, "without access");
 }
 
@@ -665,6 +670,101 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MenuAtFontSize,
                          [](const ::testing::TestParamInfo<FontCase>& c) {
                              return std::to_string(int(c.param.points)) + "pt" +
                                     (c.param.displayWidth < 350 ? "NarrowDisplay" : "");
+                         });
+
+// ---- the desktop's look changed while the menu is open
+
+struct LookSwitchCase {
+    const char* name;
+    bool darkBefore;
+    bool darkAfter;
+    double fontFactor; // the application font after the switch, times the one before
+};
+
+class MenuLookSwitch : public MenuViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
+protected:
+    ~MenuLookSwitch() override {
+        view.reset();
+        QApplication::setPalette(m_light);
+        QApplication::setFont(m_font);
+    }
+    QPalette palette(bool dark) const { return dark ? palettes::dark() : m_light; }
+    QFont font(double factor) const {
+        QFont scaled = m_font;
+        if (m_font.pointSizeF() > 0)
+            scaled.setPointSizeF(m_font.pointSizeF() * factor);
+        else
+            scaled.setPixelSize(qRound(m_font.pixelSize() * factor));
+        return scaled;
+    }
+    static double points(const QWidget* widget) { return QFontInfo(widget->font()).pointSizeF(); }
+
+    const QPalette m_light = QApplication::palette();
+    const QFont m_font = QApplication::font();
+};
+
+TEST_P(MenuLookSwitch, TheOpenMenuFollowsTheDesktopsColoursAndFont) {
+    const LookSwitchCase& c = GetParam();
+    openWindows();
+    writeSetup({QStringLiteral("Work"), QStringLiteral("Evening")});
+    r.started();
+    r.c().captureMenuFocus();
+    QApplication::setPalette(palette(c.darkBefore));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* caption = find<QLabel>(QStringLiteral("caption"));
+    auto* setupName = find<QLabel>(QStringLiteral("setupName"));
+    ASSERT_TRUE(caption && setupName);
+    ASSERT_TRUE(shown(QStringLiteral("setupName")));
+    const double captionPoints = points(caption);
+    const double namePoints = points(setupName);
+    const int height = view->contentHeight();
+    const QColor captionBefore = caption->palette().color(QPalette::WindowText);
+    EXPECT_EQ(captionBefore, look::secondary(palette(c.darkBefore)));
+
+    const QPalette after = palette(c.darkAfter);
+    QApplication::setPalette(after);
+    QApplication::setFont(font(c.fontFactor));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return caption->palette().color(QPalette::WindowText) == look::secondary(after) &&
+               (c.fontFactor == 1.0 || points(caption) > captionPoints);
+    })) << "the caption keeps the look it had";
+
+    EXPECT_EQ(setupName->palette().color(QPalette::WindowText), after.color(QPalette::WindowText));
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), look::secondary(after));
+    if (c.darkBefore != c.darkAfter) {
+        EXPECT_NE(caption->palette().color(QPalette::WindowText), captionBefore);
+    }
+    for (FlatButton* row : pinRows()) {
+        EXPECT_EQ(row->palette().color(QPalette::WindowText), after.color(QPalette::WindowText));
+    }
+    // within what rounding to whole sizes takes
+    EXPECT_NEAR(points(setupName) / namePoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(points(caption) / captionPoints, c.fontFactor, 0.1);
+
+    // the content as tall as it now needs, the panel told, and nothing cut
+    if (c.fontFactor > 1) {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !heights.isEmpty() && heights.last() == view->contentHeight() &&
+                   view->contentHeight() > height;
+        })) << "the panel hears of the new height";
+    } else {
+        process();
+        EXPECT_EQ(view->contentHeight(), height) << "new colours, the same room";
+        if (!heights.isEmpty()) {
+            EXPECT_EQ(heights.last(), view->contentHeight());
+        }
+    }
+    EXPECT_EQ(cutOff(view.get()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, MenuLookSwitch,
+                         ::testing::Values(LookSwitchCase{"LightToDark", false, true, 1.0},
+                                           LookSwitchCase{"DarkToLight", true, false, 1.0},
+                                           LookSwitchCase{"LargerFont", false, false, 1.3},
+                                           LookSwitchCase{"DarkAndLargerFont", false, true, 1.3}),
+                         [](const ::testing::TestParamInfo<LookSwitchCase>& c) {
+                             return std::string(c.param.name);
                          });
 
 TEST(MenuControls, ACutTextIsTheToolTip) {

@@ -104,6 +104,7 @@ protected:
     RestoreNoticeWindow& open(const RestoreNotice& notice, bool canRestore = true) {
         m_window = std::make_unique<RestoreNoticeWindow>(notice, canRestore);
         m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::processEvents();
         return *m_window;
     }
@@ -257,7 +258,12 @@ TEST_P(NoticeWindowButtons, ActionTextStateAndAnswer) {
     EXPECT_EQ(action()->text(), c.actionText);
     EXPECT_EQ(action()->isEnabled(), c.enabled);
 
-    action()->click();
+    if (c.enabled) {
+        ASSERT_TRUE(widgets::clickOn(action()));
+    } else {
+        // a click on the disabled button must not answer
+        QTest::mouseClick(action(), Qt::LeftButton);
+    }
     EXPECT_EQ(m_window->isVisible(), !c.enabled);
     EXPECT_EQ(describe(m_window->choice()), describe(c.afterAction));
 }
@@ -279,14 +285,14 @@ TEST_F(NoticeWindowTest, ActionAnswersTheChosenItemsIds) {
     open(hardwareNotice("ABD", "ACE"));
     // B onto the first connected display, shared with A; D stays on the second spare
     destination(2)->setCurrentIndex(0);
-    action()->click();
+    ASSERT_TRUE(widgets::clickOn(action()));
     EXPECT_EQ(describe(m_window->choice()), describe(remap({{"A", "A"}, {"B", "A"}, {"D", "E"}})));
 }
 
 TEST_F(NoticeWindowTest, CancelAnswersCancelWhateverWasChosen) {
     open(hardwareNotice("AB", "AC"));
     destination(2)->setCurrentIndex(0);
-    cancel()->click();
+    ASSERT_TRUE(widgets::clickOn(cancel()));
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(describe(m_window->choice()), describe(cancelled));
 }
@@ -309,7 +315,7 @@ TEST_P(NoticeWindowReturn, ChoosesNeitherButton) {
         EXPECT_TRUE(m_window->isVisible()) << key;
         EXPECT_EQ(m_window->result(), 0) << key;
     }
-    action()->click();
+    ASSERT_TRUE(widgets::clickOn(action()));
     EXPECT_EQ(describe(m_window->choice()), describe(remap({{"A", "A"}, {"B", "C"}})))
         << "the window still answers its buttons";
 }
@@ -361,7 +367,7 @@ TEST(NoticeWindowPresenter, RunsModallyAndAnswersWhatWasChosen) {
                 continue;
             seen = window->isModal();
             window->findChild<QComboBox*>(QStringLiteral("destination2"))->setCurrentIndex(0);
-            window->findChild<QPushButton*>(QStringLiteral("actionButton"))->click();
+            ASSERT_TRUE(widgets::clickOn(window->findChild<QPushButton*>(QStringLiteral("actionButton"))));
         }
     });
     RestoreNoticeDialog presenter;

@@ -102,6 +102,7 @@ protected:
         manager->resize(width, 900);
         manager->show();
         manager->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.get()));
         process();
         return *manager;
     }
@@ -177,7 +178,7 @@ protected:
         return qobject_cast<QStandardItemModel*>(combo->model())->item(index)->isEnabled();
     }
     void type(const QString& name) {
-        nameField()->setText(name);
+        widgets::retype(nameField(), name);
         process();
     }
 
@@ -235,11 +236,11 @@ TEST_F(LayoutManagerTest, TheFirstPinIsActiveUntilAnotherRowIsClicked) {
 
     // the saved windows start folded; open them on this pin
     EXPECT_FALSE(shown(QStringLiteral("windowLabel")));
-    find(QStringLiteral("savedWindows"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("windowLabel")).size() == 2; }));
     EXPECT_EQ(shownTexts(QStringLiteral("windowLabel")).size(), 2);
 
-    list[1]->click();
+    ASSERT_TRUE(widgets::clickOn(list[1]));
     process();
     list = rows();
     EXPECT_FALSE(list[0]->active());
@@ -251,8 +252,8 @@ TEST_F(LayoutManagerTest, TheFirstPinIsActiveUntilAnotherRowIsClicked) {
     EXPECT_EQ(text(QStringLiteral("positionsSaved")), layouts::positionsSavedLine(later, manager->locale()));
     EXPECT_FALSE(manager->savedWindowsShown()) << "another pin: folded again";
     EXPECT_FALSE(shown(QStringLiteral("windowLabel")));
-    find(QStringLiteral("savedWindows"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("windowLabel")); }));
     EXPECT_EQ(shownTexts(QStringLiteral("windowLabel")), QStringList{QStringLiteral("term · Shell")});
 }
 
@@ -266,7 +267,7 @@ TEST_F(LayoutManagerTest, RestorePlacesTheActivePinAndNeedsWindows) {
     EXPECT_EQ(rows()[1]->count(), QStringLiteral("0 windows"));
     auto* restore = find(QStringLiteral("restore"));
     ASSERT_TRUE(restore->isEnabled());
-    restore->click();
+    ASSERT_TRUE(widgets::clickOn(restore));
     process();
     EXPECT_TRUE(r.c().acting());
     for (const char* name : {"restore", "edit", "delete", "newLayout"})
@@ -277,11 +278,11 @@ TEST_F(LayoutManagerTest, RestorePlacesTheActivePinAndNeedsWindows) {
     EXPECT_TRUE(shown(QStringLiteral("message")));
     EXPECT_EQ(text(QStringLiteral("message")), r.c().message());
 
-    rows()[1]->click();
+    ASSERT_TRUE(widgets::clickOn(rows()[1]));
     process();
     EXPECT_FALSE(find(QStringLiteral("restore"))->isEnabled()) << "nothing to restore";
     EXPECT_TRUE(find(QStringLiteral("edit"))->isEnabled());
-    find(QStringLiteral("savedWindows"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
     process();
     EXPECT_EQ(text(QStringLiteral("noSavedWindows")),
               QStringLiteral("No saved windows. Use Edit to capture positions again."));
@@ -289,14 +290,14 @@ TEST_F(LayoutManagerTest, RestorePlacesTheActivePinAndNeedsWindows) {
     // without access a pin of the connected setup cannot be placed
     r.accessibility.setTrusted(false);
     r.c().tick();
-    process();
-    rows()[0]->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("allowAccess")); }));
+    ASSERT_TRUE(widgets::clickOn(rows()[0]));
     process();
     EXPECT_FALSE(find(QStringLiteral("restore"))->isEnabled());
     EXPECT_TRUE(shown(QStringLiteral("allowAccess")));
     EXPECT_EQ(find(QStringLiteral("allowAccess"))->toolTip(),
               QStringLiteral("Required to capture current windows or restore positions"));
-    find(QStringLiteral("allowAccess"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("allowAccess"))));
     EXPECT_EQ(r.accessibility.trustRequests(), 1);
 }
 
@@ -317,8 +318,8 @@ TEST_F(LayoutManagerTest, ASetupThatIsNotConnected) {
     EXPECT_TRUE(find(QStringLiteral("restore"))->isEnabled()) << "the restore notice picks destinations";
     ASSERT_TRUE(find(QStringLiteral("newLayout"))->isEnabled()) << "the snapshot has windows";
 
-    find(QStringLiteral("newLayout"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("newLayout"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     EXPECT_TRUE(editor()->isVisible());
     EXPECT_EQ(editor()->source(), PositionSource::snapshot);
@@ -333,12 +334,14 @@ TEST_F(LayoutManagerTest, ASetupThatIsNotConnected) {
     // saved from the snapshot into that setup, and picked in the list
     type(QStringLiteral("Away"));
     ASSERT_TRUE(submit()->isEnabled());
-    submit()->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(submit()));
+    // closed, and the list shows the new pin
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor() && rows().size() == 2; }));
     EXPECT_FALSE(editor()) << "closed once stored";
     EXPECT_EQ(pinNames(laptop.id()), (QStringList{QStringLiteral("Solo"), QStringLiteral("Away")}));
     EXPECT_EQ(stored(laptop.id()).pins[1].layout, laptop.layout);
     EXPECT_EQ(manager->activePin(), stored(laptop.id()).pins[1].id);
+    ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(rows()[1]->active());
 }
 
@@ -347,8 +350,8 @@ TEST_F(LayoutManagerTest, EditingChecksTheNameAsItIsTyped) {
     r.started();
     open();
 
-    find(QStringLiteral("edit"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("edit"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("Edit layout"));
     EXPECT_EQ(submit()->title(), QStringLiteral("Save changes"));
@@ -396,11 +399,14 @@ TEST_F(LayoutManagerTest, EditingChecksTheNameAsItIsTyped) {
     const QList<SavedWindow> windows = stored().pins[0].layout.windows;
     editor()->setSource(PositionSource::keep);
     type(QStringLiteral("WORK"));
-    press(nameField(), Qt::Key_Return);
-    process();
+    widgets::key(nameField(), Qt::Key_Return);
+    // closed, and the list shows the new name
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !editor() && !rows().isEmpty() && rows()[0]->name() == QStringLiteral("WORK"); }));
     EXPECT_FALSE(editor());
     EXPECT_EQ(pinNames(), (QStringList{QStringLiteral("WORK"), QStringLiteral("Talk")}));
     EXPECT_EQ(stored().pins[0].layout.windows, windows);
+    ASSERT_FALSE(rows().isEmpty());
     EXPECT_EQ(rows()[0]->name(), QStringLiteral("WORK"));
     EXPECT_EQ(text(QStringLiteral("message")), QStringLiteral("Saved \u201CWORK\u201D."));
 }
@@ -410,8 +416,8 @@ TEST_F(LayoutManagerTest, ARefusedSaveKeepsTheSheetOpenWithFeedback) {
     r.started();
     open();
 
-    find(QStringLiteral("edit"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("edit"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     type(QStringLiteral("Home"));
     // the file cannot be written any more: its folder is now a file
@@ -420,7 +426,7 @@ TEST_F(LayoutManagerTest, ARefusedSaveKeepsTheSheetOpenWithFeedback) {
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    submit()->click();
+    ASSERT_TRUE(widgets::clickOn(submit()));
     process();
 
     ASSERT_TRUE(editor()) << "still open";
@@ -436,8 +442,8 @@ TEST_F(LayoutManagerTest, ALiveCaptureKeepsTheEditorOpenUntilThePinIsStored) {
     r.started();
     open();
 
-    find(QStringLiteral("newLayout"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("newLayout"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     EXPECT_EQ(inEditor<QLabel>(QStringLiteral("title"))->text(), QStringLiteral("New layout"));
     EXPECT_EQ(submit()->title(), QStringLiteral("Create"));
@@ -449,7 +455,7 @@ TEST_F(LayoutManagerTest, ALiveCaptureKeepsTheEditorOpenUntilThePinIsStored) {
 
     type(QStringLiteral(" Fresh "));
     ASSERT_TRUE(submit()->isEnabled());
-    submit()->click();
+    ASSERT_TRUE(widgets::clickOn(submit()));
     process();
     ASSERT_TRUE(r.c().acting()) << "the windows are being read";
     LayoutEditor* sheet = editor();
@@ -480,12 +486,12 @@ TEST_F(LayoutManagerTest, CancelClosesTheEditorWithoutSaving) {
     r.started();
     open();
 
-    find(QStringLiteral("newLayout"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("newLayout"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     type(QStringLiteral("Fresh"));
     press(editor(), Qt::Key_Escape);
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor(); }));
     EXPECT_FALSE(editor());
     EXPECT_EQ(pinNames(), QStringList{QStringLiteral("Work")});
     EXPECT_FALSE(r.c().acting());
@@ -509,9 +515,8 @@ TEST_F(LayoutManagerTest, SavedWindowsAreListedByDisplayWithTheirApplicationName
     auto* toggle = find(QStringLiteral("savedWindows"));
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Saved windows"));
     EXPECT_FALSE(toggle->isChecked());
-    toggle->click();
-    process();
-    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_TRUE(widgets::clickOn(toggle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle->isChecked() && shown(QStringLiteral("windowLabel")); }));
     // desk order: the left display first, whatever order the windows were saved in
     EXPECT_EQ(shownTexts(QStringLiteral("displayHeading")),
               (QStringList{QStringLiteral("Left"), QStringLiteral("Big screen")}));
@@ -529,7 +534,8 @@ TEST_F(LayoutManagerTest, SavedWindowsAreListedByDisplayWithTheirApplicationName
 
     // a display renamed elsewhere shows at once, and the group stays open
     r.c().renameDisplay(leftId, QStringLiteral("Laptop"));
-    process();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownTexts(QStringLiteral("displayHeading")).contains(QStringLiteral("Laptop")); }));
     EXPECT_EQ(shownTexts(QStringLiteral("displayHeading")),
               (QStringList{QStringLiteral("Laptop"), QStringLiteral("Big screen")}));
 }
@@ -540,11 +546,11 @@ TEST_F(LayoutManagerTest, DeletingTheActivePinPicksTheFirstRemaining) {
                     {QStringLiteral("Play"), {}}});
     r.started();
     open();
-    rows()[1]->click();
+    ASSERT_TRUE(widgets::clickOn(rows()[1]));
     process();
 
-    find(QStringLiteral("delete"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("delete"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation() && confirmation()->isVisible(); }));
     ASSERT_TRUE(confirmation());
     EXPECT_TRUE(confirmation()->isVisible());
     EXPECT_EQ(confirmation()->text(), QStringLiteral("Delete \u201CTalk\u201D?"));
@@ -557,16 +563,16 @@ TEST_F(LayoutManagerTest, DeletingTheActivePinPicksTheFirstRemaining) {
     EXPECT_EQ(confirmation()->buttonRole(confirmButton(QStringLiteral("Delete"))),
               QMessageBox::DestructiveRole);
 
-    cancel->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(cancel));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation(); }));
     EXPECT_FALSE(confirmation());
     EXPECT_EQ(pinNames().size(), 3);
 
-    find(QStringLiteral("delete"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("delete"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation() && confirmation()->isVisible(); }));
     ASSERT_TRUE(confirmation());
-    confirmButton(QStringLiteral("Delete"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(confirmButton(QStringLiteral("Delete"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation() && rows().size() == 2; }));
     EXPECT_FALSE(confirmation());
     EXPECT_EQ(pinNames(), (QStringList{QStringLiteral("Work"), QStringLiteral("Play")}));
     ASSERT_EQ(rows().size(), 2);
@@ -579,20 +585,21 @@ TEST_F(LayoutManagerTest, RemovingTheLastWindowOfAPinKeepsThePin) {
     writeConnected({{QStringLiteral("Solo"), {shell()}}});
     r.started();
     open();
-    find(QStringLiteral("savedWindows"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
     process();
 
     auto* remove = find(QStringLiteral("removeWindow"));
     remove->setFocus(Qt::TabFocusReason);
-    remove->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(remove));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmation() && confirmation()->isVisible(); }));
     ASSERT_TRUE(confirmation());
     EXPECT_EQ(confirmation()->text(), QStringLiteral("Remove window from \u201CSolo\u201D?"));
     EXPECT_EQ(confirmation()->informativeText(),
               QStringLiteral("Future restores of this layout will omit term · Shell."));
     EXPECT_EQ(confirmation()->escapeButton(), confirmation()->button(QMessageBox::Cancel));
-    confirmButton(QStringLiteral("Remove"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(confirmButton(QStringLiteral("Remove"))));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pinNames() == QStringList{QStringLiteral("Solo")} && rows().size() == 1; }));
 
     EXPECT_EQ(pinNames(), QStringList{QStringLiteral("Solo")});
     EXPECT_TRUE(stored().pins[0].layout.windows.isEmpty());
@@ -611,7 +618,7 @@ TEST_F(LayoutManagerTest, PinsChangedElsewhereShowAtOnceAndThePickStays) {
     writeConnected({{QStringLiteral("Work"), {draft()}}, {QStringLiteral("Talk"), {shell()}}});
     r.started();
     open();
-    rows()[1]->click();
+    ASSERT_TRUE(widgets::clickOn(rows()[1]));
     process();
     const QUuid talk = stored().pins[1].id;
     const QUuid work = stored().pins[0].id;
@@ -624,7 +631,8 @@ TEST_F(LayoutManagerTest, PinsChangedElsewhereShowAtOnceAndThePickStays) {
     EXPECT_EQ(rows()[1], picked);
 
     ASSERT_TRUE(r.c().savePinnedLayout(r.key(), work, QStringLiteral("Office"), std::nullopt));
-    process();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !rows().isEmpty() && rows()[0]->name() == QStringLiteral("Office"); }));
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows()[0]->name(), QStringLiteral("Office"));
     EXPECT_EQ(manager->activePin(), talk);
@@ -632,7 +640,7 @@ TEST_F(LayoutManagerTest, PinsChangedElsewhereShowAtOnceAndThePickStays) {
     EXPECT_EQ(QApplication::focusWidget(), rows()[1]) << "the keyboard stays on the picked row";
 
     r.c().removePin(talk, r.key());
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1; }));
     ASSERT_EQ(rows().size(), 1);
     EXPECT_TRUE(rows()[0]->active());
     EXPECT_EQ(map()->windows(), QList<SavedWindow>{stored().pins[0].layout.windows});
@@ -643,7 +651,7 @@ TEST_F(LayoutManagerTest, EveryControlIsNamedAndReachedWithTheKeyboard) {
     writeConnected({{QStringLiteral("Work"), {draft(), shell()}}, {QStringLiteral("Talk"), {shell()}}});
     r.started();
     open();
-    find(QStringLiteral("savedWindows"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
     process();
 
     QList<QWidget*> controls;
@@ -687,7 +695,7 @@ TEST_F(LayoutManagerTest, EveryControlIsNamedAndReachedWithTheKeyboard) {
     QList<LayoutPinRow*> list = rows();
     list[1]->setFocus(Qt::TabFocusReason);
     press(list[1], Qt::Key_Space);
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() > 1 && rows()[1]->active(); }));
     EXPECT_TRUE(rows()[1]->active());
 }
 
@@ -754,14 +762,14 @@ TEST_P(LayoutManagerFontTest, NothingIsCutInThePaneOrTheSheet) {
                                        std::nullopt));
     // the pane of the settings window, less a scroll bar
     open(laptop.id(), 425);
-    find(QStringLiteral("savedWindows"))->click();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("savedWindows"))));
     process();
     for (const char* name : {"notConnected", "allowAccess", "message", "positionsSaved", "windowLabel"})
         EXPECT_TRUE(shown(QLatin1String(name))) << name;
     expectFits(manager.get(), 425);
 
-    find(QStringLiteral("edit"))->click();
-    process();
+    ASSERT_TRUE(widgets::clickOn(find(QStringLiteral("edit"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }));
     ASSERT_TRUE(editor());
     editor()->setSource(PositionSource::snapshot);
     type(QStringLiteral("tALK"));

@@ -4,12 +4,14 @@
 #include "controller/DisplayOverlays.h"
 #include "kit/ActionButton.h"
 #include "kit/DisplayMap.h"
+#include "kit/Look.h"
 #include "kit/MenuButton.h"
 #include "kit/StatusPill.h"
 #include "kit/Switch.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "shell/SettingsWindowHost.h"
+#include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
 
 #include <QAccessible>
@@ -18,10 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
@@ -62,9 +66,7 @@ void press(QWidget* widget, int key, const QString& text = {}) {
 
 // What the user types: the field gets the keyboard, its text is replaced.
 void type(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::TabFocusReason);
-    field->selectAll();
-    field->insert(text);
+    widgets::retype(field, text);
 }
 
 Display display(const QString& id, const QString& name, const Rect& frame) {
@@ -112,6 +114,7 @@ protected:
         view = std::make_unique<SettingsView>(r.c());
         view->show();
         view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         process();
         return *view;
     }
@@ -198,7 +201,7 @@ TEST_P(SettingsFirstLayout, ShowsTheConnectedDisplaysAndOffersTheFirstLayout) {
     ASSERT_TRUE(shown(QLatin1String(c.offered)));
     EXPECT_TRUE(button(QStringLiteral("identify"))->isEnabled());
 
-    button(QLatin1String(c.offered))->click();
+    ASSERT_TRUE(widgets::clickOn(button(QLatin1String(c.offered))));
     if (!c.trusted) {
         EXPECT_EQ(r.accessibility.trustRequests(), 1);
         return;
@@ -235,7 +238,7 @@ TEST_F(SettingsViewTest, WithOnlyOtherSetupsSavedTheConnectedOneComesFirstAndIsC
     EXPECT_EQ(picker()->currentIndex(), 0);
     EXPECT_EQ(view->selectedID(), r.key());
     EXPECT_FALSE(shown(QStringLiteral("setupName"))) << "the connected setup is not saved";
-    button(QStringLiteral("identify"))->click();
+    ASSERT_TRUE(widgets::clickOn(button(QStringLiteral("identify"))));
     ASSERT_EQ(overlays.shown.size(), 1);
     EXPECT_EQ(overlays.shown.front(), r.displays());
 
@@ -251,18 +254,19 @@ TEST_F(SettingsViewTest, WithOnlyOtherSetupsSavedTheConnectedOneComesFirstAndIsC
     EXPECT_EQ(placeholders(), (QStringList{QStringLiteral("Studio left"), QStringLiteral("Studio right")}));
     EXPECT_EQ(nameField()->text(), QStringLiteral("Studio"));
     EXPECT_FALSE(button(QStringLiteral("identify"))->isEnabled()) << "its displays are not connected";
-    button(QStringLiteral("identify"))->click();
+    // a click on the disabled button must show nothing
+    QTest::mouseClick(button(QStringLiteral("identify")), Qt::LeftButton);
     EXPECT_EQ(overlays.shown.size(), 1);
 
     // its displays can still be named
     type(rows().at(1)->field(), QStringLiteral("Easel"));
-    rows().at(1)->saveButton()->click();
+    ASSERT_TRUE(widgets::clickOn(rows().at(1)->saveButton()));
     EXPECT_EQ(r.c().displayNames().value(fourthId), QStringLiteral("Easel"));
 
     // the layout manager is for the chosen setup, and a new one for each setup chosen
     r.c().setSettingsPane(Pane::layouts);
-    process();
-    EXPECT_EQ(text(QStringLiteral("paneTitle")), QStringLiteral("Layouts"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return text(QStringLiteral("paneTitle")) == QStringLiteral("Layouts"); }));
     EXPECT_TRUE(shown(QStringLiteral("setupPicker")));
     QPointer<LayoutManager> studio = manager();
     ASSERT_TRUE(studio);
@@ -272,14 +276,14 @@ TEST_F(SettingsViewTest, WithOnlyOtherSetupsSavedTheConnectedOneComesFirstAndIsC
     EXPECT_EQ(manager(), studio.data()) << "kept while the same setup is shown";
     picker()->setFocus(Qt::TabFocusReason);
     press(picker(), Qt::Key_Up);
-    process();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return manager() && manager()->setup() == Display::key(laptopDisplays) && studio.isNull(); }));
     ASSERT_TRUE(manager());
     EXPECT_EQ(manager()->setup(), Display::key(laptopDisplays));
     EXPECT_TRUE(studio.isNull()) << "the old manager is gone";
 
     r.c().setSettingsPane(Pane::general);
-    process();
-    EXPECT_FALSE(shown(QStringLiteral("setupPicker")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown(QStringLiteral("setupPicker")); }));
     EXPECT_EQ(manager(), nullptr);
 }
 
@@ -311,7 +315,7 @@ TEST_F(SettingsViewTest, ASetupThatIsNotSavedShowsTheConnectedOneOnEveryPane) {
     EXPECT_EQ(map()->displays(), r.displays());
     EXPECT_EQ(nameField()->text(), QStringLiteral("Desk"));
     ASSERT_TRUE(shown(QStringLiteral("manageLayouts")));
-    button(QStringLiteral("manageLayouts"))->click();
+    ASSERT_TRUE(widgets::clickOn(button(QStringLiteral("manageLayouts"))));
     EXPECT_EQ(r.c().settingsPane(), Pane::layouts);
 }
 
@@ -335,7 +339,7 @@ TEST_F(SettingsViewTest, RenameStoresTheNameAsItIsKeptAndTheFieldShowsIt) {
     EXPECT_EQ(nameField()->text(), QStringLiteral("  Home  "));
     EXPECT_EQ(QApplication::focusWidget(), nameField());
 
-    press(nameField(), Qt::Key_Return);
+    widgets::key(nameField(), Qt::Key_Return);
     EXPECT_EQ(r.c().current()->name, QStringLiteral("Home"));
     EXPECT_EQ(nameField()->text(), QStringLiteral("Home"));
     EXPECT_FALSE(rename->isEnabled());
@@ -343,7 +347,7 @@ TEST_F(SettingsViewTest, RenameStoresTheNameAsItIsKeptAndTheFieldShowsIt) {
 
     const QString tooLong(70, QLatin1Char('x'));
     type(nameField(), tooLong);
-    rename->click();
+    ASSERT_TRUE(widgets::clickOn(rename));
     EXPECT_EQ(nameField()->text(), tooLong.left(60));
     EXPECT_FALSE(rename->isEnabled());
 
@@ -356,7 +360,7 @@ TEST_F(SettingsViewTest, RenameStoresTheNameAsItIsKeptAndTheFieldShowsIt) {
 
     // emptied: the setup goes by its displays again
     type(nameField(), QString());
-    rename->click();
+    ASSERT_TRUE(widgets::clickOn(rename));
     EXPECT_EQ(r.c().current()->name, QString());
     EXPECT_EQ(picker()->itemText(0), QStringLiteral("2-display setup · Connected"));
 }
@@ -372,7 +376,7 @@ TEST_F(SettingsViewTest, DisplayNamesAreSavedTrimmedAndFollowNamesStoredElsewher
 
     type(first->field(), QStringLiteral("  Main  "));
     EXPECT_TRUE(first->saveButton()->isEnabled());
-    first->saveButton()->click();
+    ASSERT_TRUE(widgets::clickOn(first->saveButton()));
     EXPECT_EQ(r.c().displayNames().value(leftId), QStringLiteral("Main"));
     EXPECT_EQ(first->field()->text(), QStringLiteral("Main"));
     EXPECT_FALSE(first->saveButton()->isEnabled());
@@ -388,7 +392,7 @@ TEST_F(SettingsViewTest, DisplayNamesAreSavedTrimmedAndFollowNamesStoredElsewher
     // a draft in one row stays while the other row's name is stored from elsewhere
     type(second->field(), QStringLiteral("Typing"));
     r.c().renameDisplay(leftId, QStringLiteral("Desk left"));
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->field()->text() == QStringLiteral("Desk left"); }));
     EXPECT_EQ(rows().at(0), first) << "rows are kept while the displays are the same";
     EXPECT_EQ(first->field()->text(), QStringLiteral("Desk left"));
     EXPECT_EQ(second->field()->text(), QStringLiteral("Typing"));
@@ -396,14 +400,14 @@ TEST_F(SettingsViewTest, DisplayNamesAreSavedTrimmedAndFollowNamesStoredElsewher
 
     // emptied: the platform's name again
     type(first->field(), QString());
-    first->saveButton()->click();
+    ASSERT_TRUE(widgets::clickOn(first->saveButton()));
     EXPECT_FALSE(r.c().displayNames().contains(leftId));
     EXPECT_EQ(first->field()->placeholderText(), QStringLiteral("Left"));
 
     // another display plugged in: new rows, in desk order
     r.plugThird();
     r.after(1);
-    process();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 3; }));
     EXPECT_EQ(placeholders(),
               (QStringList{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Third")}));
 }
@@ -441,7 +445,7 @@ TEST_F(SettingsViewTest, SwitchesShowTheControllerAndAFailedLoginItemStaysOff) {
 
     r.loginItem.failWith(QStringLiteral("the autostart folder cannot be written"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        login->click();
+        ASSERT_TRUE(widgets::clickOn(login));
         EXPECT_FALSE(login->isChecked()) << "attempt " << attempt;
         EXPECT_TRUE(shown(QStringLiteral("message")));
         EXPECT_EQ(text(QStringLiteral("message")),
@@ -453,13 +457,12 @@ TEST_F(SettingsViewTest, SwitchesShowTheControllerAndAFailedLoginItemStaysOff) {
     EXPECT_TRUE(login->isChecked());
     EXPECT_EQ(r.loginItem.status(), LoginItem::Status::enabled);
 
-    automatic->click();
+    ASSERT_TRUE(widgets::clickOn(automatic));
     EXPECT_FALSE(r.c().automatic());
     EXPECT_FALSE(automatic->isChecked());
     EXPECT_EQ(text(QStringLiteral("message")), QStringLiteral("Automatic capture and restore paused."));
     r.c().setAutomatic(true);
-    process();
-    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return automatic->isChecked(); }));
 }
 
 TEST_F(SettingsViewTest, ALoginItemWaitingForApprovalIsOnAndOffersApproval) {
@@ -485,15 +488,14 @@ TEST_F(SettingsViewTest, AccessibilityRowAndPrivacyNote) {
     open();
     EXPECT_FALSE(shown(QStringLiteral("accessAllowed")));
     ASSERT_TRUE(shown(QStringLiteral("allow")));
-    button(QStringLiteral("allow"))->click();
+    ASSERT_TRUE(widgets::clickOn(button(QStringLiteral("allow"))));
     EXPECT_EQ(r.accessibility.trustRequests(), 1);
     EXPECT_EQ(text(QStringLiteral("privacyNote")),
               QStringLiteral("Layouts and window titles are stored locally in your user account."));
 
     r.accessibility.setTrusted(true);
     r.c().tick();
-    process();
-    EXPECT_TRUE(shown(QStringLiteral("accessAllowed")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(QStringLiteral("accessAllowed")); }));
     EXPECT_FALSE(shown(QStringLiteral("allow")));
 }
 
@@ -508,19 +510,19 @@ TEST_F(SettingsViewTest, TheSidebarShowsAndSetsThePane) {
         SCOPED_TRACE(n);
         auto* paneButton = button(QStringLiteral("paneButton%1").arg(n));
         EXPECT_EQ(paneButton->accessibleName(), names[n - 1]);
-        paneButton->click();
+        ASSERT_TRUE(widgets::clickOn(paneButton));
         EXPECT_EQ(int(r.c().settingsPane()), n - 1);
         EXPECT_EQ(text(QStringLiteral("paneTitle")), names[n - 1]);
         for (int other = 1; other <= 3; ++other)
             EXPECT_EQ(button(QStringLiteral("paneButton%1").arg(other))->isChecked(), other == n);
         // a second click leaves it chosen
-        paneButton->click();
+        ASSERT_TRUE(widgets::clickOn(paneButton));
         EXPECT_TRUE(paneButton->isChecked());
     }
     // set from elsewhere, as the menu does
     r.c().setSettingsPane(Pane::setups);
-    process();
-    EXPECT_EQ(text(QStringLiteral("paneTitle")), QStringLiteral("Display setups"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return text(QStringLiteral("paneTitle")) == QStringLiteral("Display setups"); }));
     EXPECT_TRUE(button(QStringLiteral("paneButton1"))->isChecked());
     EXPECT_EQ(view->findChild<StatusPill*>()->text(), r.c().status());
 }
@@ -704,6 +706,129 @@ TEST_F(LargerFont, NoTextIsCutOnAnyPane) {
     EXPECT_EQ(rows().size(), 3);
     expectFits(view.get());
 }
+
+// ---- the desktop's look changed while the window is open
+
+// The colour most of a picture's solid pixels have: a symbol's fill, without its antialiased edge.
+QColor solidColour(const QImage& image) {
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() == 255)
+                ++counts[pixel.rgb()];
+    QRgb most = 0;
+    int seen = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > seen) {
+            most = it.key();
+            seen = it.value();
+        }
+    return QColor::fromRgb(most);
+}
+
+struct LookSwitchCase {
+    const char* name;
+    bool darkBefore;
+    bool darkAfter;
+    double fontFactor; // the application font after the switch, times the one before
+};
+
+void PrintTo(const LookSwitchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsLookSwitch : public SettingsViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
+protected:
+    ~SettingsLookSwitch() override {
+        view.reset();
+        QApplication::setPalette(m_light);
+        QApplication::setFont(m_font);
+    }
+    QPalette palette(bool dark) const { return dark ? palettes::dark() : m_light; }
+    QFont font(double factor) const {
+        QFont scaled = m_font;
+        if (m_font.pointSizeF() > 0)
+            scaled.setPointSizeF(m_font.pointSizeF() * factor);
+        else
+            scaled.setPixelSize(qRound(m_font.pixelSize() * factor));
+        return scaled;
+    }
+    static double points(const QWidget* widget) { return QFontInfo(widget->font()).pointSizeF(); }
+
+    const QPalette m_light = QApplication::palette();
+    const QFont m_font = QApplication::font();
+};
+
+TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
+    const LookSwitchCase& c = GetParam();
+    r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+    save({setup(r.displays(), QStringLiteral("Desk"), 3, {QStringLiteral("Work")})});
+    start();
+    r.c().setSettingsPane(Pane::general);
+    QApplication::setPalette(palette(c.darkBefore));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* title = find<QLabel>(QStringLiteral("paneTitle"));
+    auto* note = find<QLabel>(QStringLiteral("privacyNote"));
+    auto* automatic = find<Switch>(QStringLiteral("automatic"));
+    ASSERT_TRUE(title && note && automatic);
+    ASSERT_TRUE(automatic->isChecked());
+    ASSERT_TRUE(shown(QStringLiteral("accessAllowed")));
+    QLabel* checkMark = nullptr;
+    for (QLabel* label : find<QWidget>(QStringLiteral("accessAllowed"))->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            checkMark = label;
+    ASSERT_TRUE(checkMark);
+    const double titlePoints = points(title);
+    const double notePoints = points(note);
+    const QColor noteBefore = note->palette().color(QPalette::WindowText);
+    EXPECT_EQ(noteBefore, look::secondary(palette(c.darkBefore)));
+
+    const QPalette after = palette(c.darkAfter);
+    QApplication::setPalette(after);
+    QApplication::setFont(font(c.fontFactor));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return note->palette().color(QPalette::WindowText) == look::secondary(after) &&
+               (c.fontFactor == 1.0 || points(note) > notePoints);
+    })) << "the privacy note keeps the look it had";
+
+    // the texts in the new colours, the secondary ones as such
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), after.color(QPalette::WindowText));
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), look::secondary(after));
+    if (c.darkBefore != c.darkAfter) {
+        EXPECT_NE(note->palette().color(QPalette::WindowText), noteBefore);
+    }
+    // the sizes in proportion to the new font
+    // within what rounding to whole sizes takes
+    EXPECT_NEAR(points(title) / titlePoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(points(note) / notePoints, c.fontFactor, 0.1);
+    EXPECT_EQ(checkMark->width(), look::symbolSize(checkMark->font())) << "the check mark's size";
+
+    // the switch that is on and the check mark in the accent the new palette reads
+    const QImage knob = automatic->grab().toImage();
+    EXPECT_EQ(knob.pixelColor(automatic->sizeHint().width() / 4, automatic->height() / 2).rgb(),
+              look::accent(after).rgb())
+        << "the switch's track";
+    EXPECT_EQ(solidColour(checkMark->pixmap().toImage()).rgb(), look::accent(after).rgb())
+        << "the check mark";
+
+    // and nothing is cut on any pane
+    for (const Pane pane : settings::allPanes) {
+        r.c().setSettingsPane(pane);
+        process();
+        SCOPED_TRACE(text(QStringLiteral("paneTitle")).toStdString());
+        expectFits(view.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SettingsLookSwitch,
+                         ::testing::Values(LookSwitchCase{"LightToDark", false, true, 1.0},
+                                           LookSwitchCase{"DarkToLight", true, false, 1.0},
+                                           LookSwitchCase{"LargerFont", false, false, 1.3},
+                                           LookSwitchCase{"DarkAndLargerFont", false, true, 1.3}),
+                         [](const ::testing::TestParamInfo<LookSwitchCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // The window is as large as its content asks, never below the specified size, and neither the user nor
 // the window manager can resize or maximize it.

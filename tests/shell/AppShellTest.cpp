@@ -113,8 +113,10 @@ TEST_F(Shell, EveryWayOfClosingTheMenuForgetsTheWindowItWasOpenedOver) {
          },
          false},
         {"opening settings", [](Shell& s) { s.shell().openSettings(); }, true},
-        {"Settings…", [](Shell& s) { s.menuButton(QStringLiteral("settings"))->click(); }, true},
-        {"Layouts…", [](Shell& s) { s.menuButton(QStringLiteral("layouts"))->click(); }, true},
+        {"Settings…",
+         [](Shell& s) { ASSERT_TRUE(widgets::clickOn(s.menuButton(QStringLiteral("settings")))); }, true},
+        {"Layouts…", [](Shell& s) { ASSERT_TRUE(widgets::clickOn(s.menuButton(QStringLiteral("layouts")))); },
+         true},
     };
     for (const Closer& closer : closers) {
         SCOPED_TRACE(closer.name);
@@ -229,13 +231,13 @@ TEST_F(Shell, RestoreOneAppShowsTheApplicationsShownNames) {
     r.workspace.setApplicationEntry(QStringLiteral("editor"), QString(), QStringLiteral("Text Editor"));
     open();
     ASSERT_NE(menuButton(QStringLiteral("saveLayout")), nullptr);
-    menuButton(QStringLiteral("saveLayout"))->click();
+    ASSERT_TRUE(widgets::clickOn(menuButton(QStringLiteral("saveLayout"))));
     r.settle();
     settle();
     QAbstractButton* restoreOne = menuButton(QStringLiteral("restoreOneApp"));
     ASSERT_NE(restoreOne, nullptr);
     ASSERT_TRUE(restoreOne->isEnabled());
-    restoreOne->click();
+    ASSERT_TRUE(widgets::clickOn(restoreOne));
     auto* list = shell().menu()->findChild<QMenu*>(QStringLiteral("restoreOneAppMenu"));
     ASSERT_NE(list, nullptr);
     QStringList titles;
