@@ -681,6 +681,10 @@ struct LookSwitchCase {
     double fontFactor; // the application font after the switch, times the one before
 };
 
+void PrintTo(const LookSwitchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MenuLookSwitch : public MenuViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
 protected:
     ~MenuLookSwitch() override {
