@@ -11,6 +11,7 @@
 #include "kit/Look.h"
 #include "kit/StatusPill.h"
 #include "menu/MenuPanel.h"
+#include "support/LookSwitch.h"
 #include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
 
@@ -674,37 +675,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MenuAtFontSize,
 
 // ---- the desktop's look changed while the menu is open
 
-struct LookSwitchCase {
-    const char* name;
-    bool darkBefore;
-    bool darkAfter;
-    double fontFactor; // the application font after the switch, times the one before
-};
-
-void PrintTo(const LookSwitchCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class MenuLookSwitch : public MenuViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
 protected:
-    ~MenuLookSwitch() override {
-        view.reset();
-        QApplication::setPalette(m_light);
-        QApplication::setFont(m_font);
-    }
-    QPalette palette(bool dark) const { return dark ? palettes::dark() : m_light; }
-    QFont font(double factor) const {
-        QFont scaled = m_font;
-        if (m_font.pointSizeF() > 0)
-            scaled.setPointSizeF(m_font.pointSizeF() * factor);
-        else
-            scaled.setPixelSize(qRound(m_font.pixelSize() * factor));
-        return scaled;
-    }
-    static double points(const QWidget* widget) { return QFontInfo(widget->font()).pointSizeF(); }
+    ~MenuLookSwitch() override { view.reset(); }
 
-    const QPalette m_light = QApplication::palette();
-    const QFont m_font = QApplication::font();
+    ApplicationLook desktop;
 };
 
 TEST_P(MenuLookSwitch, TheOpenMenuFollowsTheDesktopsColoursAndFont) {
@@ -713,25 +688,25 @@ TEST_P(MenuLookSwitch, TheOpenMenuFollowsTheDesktopsColoursAndFont) {
     writeSetup({QStringLiteral("Work"), QStringLiteral("Evening")});
     r.started();
     r.c().captureMenuFocus();
-    QApplication::setPalette(palette(c.darkBefore));
+    QApplication::setPalette(desktop.palette(c.darkBefore));
     open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     auto* caption = find<QLabel>(QStringLiteral("caption"));
     auto* setupName = find<QLabel>(QStringLiteral("setupName"));
     ASSERT_TRUE(caption && setupName);
     ASSERT_TRUE(shown(QStringLiteral("setupName")));
-    const double captionPoints = points(caption);
-    const double namePoints = points(setupName);
+    const double captionPoints = desktop.points(caption);
+    const double namePoints = desktop.points(setupName);
     const int height = view->contentHeight();
     const QColor captionBefore = caption->palette().color(QPalette::WindowText);
-    EXPECT_EQ(captionBefore, look::secondary(palette(c.darkBefore)));
+    EXPECT_EQ(captionBefore, look::secondary(desktop.palette(c.darkBefore)));
 
-    const QPalette after = palette(c.darkAfter);
+    const QPalette after = desktop.palette(c.darkAfter);
     QApplication::setPalette(after);
-    QApplication::setFont(font(c.fontFactor));
+    QApplication::setFont(desktop.font(c.fontFactor));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return caption->palette().color(QPalette::WindowText) == look::secondary(after) &&
-               (c.fontFactor == 1.0 || points(caption) > captionPoints);
+               (c.fontFactor == 1.0 || desktop.points(caption) > captionPoints);
     })) << "the caption keeps the look it had";
 
     EXPECT_EQ(setupName->palette().color(QPalette::WindowText), after.color(QPalette::WindowText));
@@ -743,8 +718,8 @@ TEST_P(MenuLookSwitch, TheOpenMenuFollowsTheDesktopsColoursAndFont) {
         EXPECT_EQ(row->palette().color(QPalette::WindowText), after.color(QPalette::WindowText));
     }
     // within what rounding to whole sizes takes
-    EXPECT_NEAR(points(setupName) / namePoints, c.fontFactor, 0.1);
-    EXPECT_NEAR(points(caption) / captionPoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(desktop.points(setupName) / namePoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(desktop.points(caption) / captionPoints, c.fontFactor, 0.1);
 
     // the content as tall as it now needs, the panel told, and nothing cut
     if (c.fontFactor > 1) {
@@ -762,14 +737,7 @@ TEST_P(MenuLookSwitch, TheOpenMenuFollowsTheDesktopsColoursAndFont) {
     EXPECT_EQ(cutOff(view.get()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, MenuLookSwitch,
-                         ::testing::Values(LookSwitchCase{"LightToDark", false, true, 1.0},
-                                           LookSwitchCase{"DarkToLight", true, false, 1.0},
-                                           LookSwitchCase{"LargerFont", false, false, 1.3},
-                                           LookSwitchCase{"DarkAndLargerFont", false, true, 1.3}),
-                         [](const ::testing::TestParamInfo<LookSwitchCase>& c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Switches, MenuLookSwitch, lookSwitches(), lookSwitchName);
 
 TEST(MenuControls, ACutTextIsTheToolTip) {
     QWidget host;

@@ -11,6 +11,7 @@
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "shell/SettingsWindowHost.h"
+#include "support/LookSwitch.h"
 #include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
 
@@ -726,37 +727,11 @@ QColor solidColour(const QImage& image) {
     return QColor::fromRgb(most);
 }
 
-struct LookSwitchCase {
-    const char* name;
-    bool darkBefore;
-    bool darkAfter;
-    double fontFactor; // the application font after the switch, times the one before
-};
-
-void PrintTo(const LookSwitchCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class SettingsLookSwitch : public SettingsViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
 protected:
-    ~SettingsLookSwitch() override {
-        view.reset();
-        QApplication::setPalette(m_light);
-        QApplication::setFont(m_font);
-    }
-    QPalette palette(bool dark) const { return dark ? palettes::dark() : m_light; }
-    QFont font(double factor) const {
-        QFont scaled = m_font;
-        if (m_font.pointSizeF() > 0)
-            scaled.setPointSizeF(m_font.pointSizeF() * factor);
-        else
-            scaled.setPixelSize(qRound(m_font.pixelSize() * factor));
-        return scaled;
-    }
-    static double points(const QWidget* widget) { return QFontInfo(widget->font()).pointSizeF(); }
+    ~SettingsLookSwitch() override { view.reset(); }
 
-    const QPalette m_light = QApplication::palette();
-    const QFont m_font = QApplication::font();
+    ApplicationLook desktop;
 };
 
 TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
@@ -765,7 +740,7 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
     save({setup(r.displays(), QStringLiteral("Desk"), 3, {QStringLiteral("Work")})});
     start();
     r.c().setSettingsPane(Pane::general);
-    QApplication::setPalette(palette(c.darkBefore));
+    QApplication::setPalette(desktop.palette(c.darkBefore));
     open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     auto* title = find<QLabel>(QStringLiteral("paneTitle"));
@@ -779,17 +754,17 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
         if (!label->pixmap().isNull())
             checkMark = label;
     ASSERT_TRUE(checkMark);
-    const double titlePoints = points(title);
-    const double notePoints = points(note);
+    const double titlePoints = desktop.points(title);
+    const double notePoints = desktop.points(note);
     const QColor noteBefore = note->palette().color(QPalette::WindowText);
-    EXPECT_EQ(noteBefore, look::secondary(palette(c.darkBefore)));
+    EXPECT_EQ(noteBefore, look::secondary(desktop.palette(c.darkBefore)));
 
-    const QPalette after = palette(c.darkAfter);
+    const QPalette after = desktop.palette(c.darkAfter);
     QApplication::setPalette(after);
-    QApplication::setFont(font(c.fontFactor));
+    QApplication::setFont(desktop.font(c.fontFactor));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return note->palette().color(QPalette::WindowText) == look::secondary(after) &&
-               (c.fontFactor == 1.0 || points(note) > notePoints);
+               (c.fontFactor == 1.0 || desktop.points(note) > notePoints);
     })) << "the privacy note keeps the look it had";
 
     // the texts in the new colours, the secondary ones as such
@@ -800,8 +775,8 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
     }
     // the sizes in proportion to the new font
     // within what rounding to whole sizes takes
-    EXPECT_NEAR(points(title) / titlePoints, c.fontFactor, 0.1);
-    EXPECT_NEAR(points(note) / notePoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(desktop.points(title) / titlePoints, c.fontFactor, 0.1);
+    EXPECT_NEAR(desktop.points(note) / notePoints, c.fontFactor, 0.1);
     EXPECT_EQ(checkMark->width(), look::symbolSize(checkMark->font())) << "the check mark's size";
 
     // the switch that is on and the check mark in the accent the new palette reads
@@ -821,14 +796,7 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, SettingsLookSwitch,
-                         ::testing::Values(LookSwitchCase{"LightToDark", false, true, 1.0},
-                                           LookSwitchCase{"DarkToLight", true, false, 1.0},
-                                           LookSwitchCase{"LargerFont", false, false, 1.3},
-                                           LookSwitchCase{"DarkAndLargerFont", false, true, 1.3}),
-                         [](const ::testing::TestParamInfo<LookSwitchCase>& c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Switches, SettingsLookSwitch, lookSwitches(), lookSwitchName);
 
 // The window is as large as its content asks, never below the specified size, and neither the user nor
 // the window manager can resize or maximize it.
