@@ -20,6 +20,10 @@ public:
     // The program's mark in its own colours.
     void setMark(int size);
 
+    QString symbol() const { return m_name; }
+    // Empty for the mark's own colours.
+    std::optional<QColor> color() const { return m_color; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -8,6 +8,7 @@
 #include "kit/MenuButton.h"
 #include "kit/StatusPill.h"
 #include "kit/Switch.h"
+#include "kit/SymbolLabel.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "shell/SettingsWindowHost.h"
@@ -710,23 +711,6 @@ TEST_F(LargerFont, NoTextIsCutOnAnyPane) {
 
 // ---- the desktop's look changed while the window is open
 
-// The colour most of a picture's solid pixels have: a symbol's fill, without its antialiased edge.
-QColor solidColour(const QImage& image) {
-    QMap<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() == 255)
-                ++counts[pixel.rgb()];
-    QRgb most = 0;
-    int seen = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > seen) {
-            most = it.key();
-            seen = it.value();
-        }
-    return QColor::fromRgb(most);
-}
-
 class SettingsLookSwitch : public SettingsViewTest, public ::testing::WithParamInterface<LookSwitchCase> {
 protected:
     ~SettingsLookSwitch() override { view.reset(); }
@@ -749,11 +733,9 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
     ASSERT_TRUE(title && note && automatic);
     ASSERT_TRUE(automatic->isChecked());
     ASSERT_TRUE(shown(QStringLiteral("accessAllowed")));
-    QLabel* checkMark = nullptr;
-    for (QLabel* label : find<QWidget>(QStringLiteral("accessAllowed"))->findChildren<QLabel*>())
-        if (!label->pixmap().isNull())
-            checkMark = label;
+    auto* checkMark = find<QWidget>(QStringLiteral("accessAllowed"))->findChild<SymbolLabel*>();
     ASSERT_TRUE(checkMark);
+    EXPECT_EQ(checkMark->symbol(), QStringLiteral("checkmark.circle.fill"));
     const double titlePoints = desktop.points(title);
     const double notePoints = desktop.points(note);
     const QColor noteBefore = note->palette().color(QPalette::WindowText);
@@ -784,8 +766,7 @@ TEST_P(SettingsLookSwitch, TheOpenWindowFollowsTheDesktopsColoursAndFont) {
     EXPECT_EQ(knob.pixelColor(automatic->sizeHint().width() / 4, automatic->height() / 2).rgb(),
               look::accent(after).rgb())
         << "the switch's track";
-    EXPECT_EQ(solidColour(checkMark->pixmap().toImage()).rgb(), look::accent(after).rgb())
-        << "the check mark";
+    EXPECT_EQ(checkMark->color().value_or(QColor()).rgb(), look::accent(after).rgb()) << "the check mark";
 
     // and nothing is cut on any pane
     for (const Pane pane : settings::allPanes) {
