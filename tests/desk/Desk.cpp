@@ -310,6 +310,7 @@ bool Desk::start(const Options& options) {
 
 bool Desk::startPanel(const Panel& panel) {
     stopPanel();
+    m_panelKind = panel;
     const QString rc = m_dir + QStringLiteral("/tint2rc");
     writeFile(rc, tint2Config(panel));
     m_panel =
@@ -473,10 +474,14 @@ GrabRootWindow=0
         m_error = name(kind) + QStringLiteral(" did not start");
         return false;
     }
-    // a panel that ran before is managed again, its space reserved
+    // a panel that ran before is managed again, its space reserved; one the new window manager did not take
+    // up (it can come out of a window manager that was killed in a bad state) starts anew
     if (m_panel > 0 && !waitUntil([this] { return panelReserved(); }, 10000)) {
-        m_error = name(kind) + QStringLiteral(" reserved no space for the panel");
-        return false;
+        const Panel again = m_panelKind;
+        if (!startPanel(again)) {
+            m_error = name(kind) + QStringLiteral(" reserved no space for the panel: ") + m_error;
+            return false;
+        }
     }
     return true;
 }

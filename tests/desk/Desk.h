@@ -167,6 +167,7 @@ private:
     WindowManager m_windowManagerKind = WindowManager::openbox;
     pid_t m_compositor = 0;
     pid_t m_panel = 0;
+    Panel m_panelKind;              // the one last started
     std::vector<pid_t> m_processes; // process-group leaders, in start order
     std::vector<QByteArray> m_savedEnv;
 };

@@ -340,8 +340,10 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
     if (focusBefore && *focusBefore != XCB_NONE && focusStays) {
         const std::optional<xcb_window_t> focusAfter = activeWindow(c, x11::deadlineAfter(timeoutFor(s, {})));
         const bool toOurs = focusAfter && std::find(sent.begin(), sent.end(), *focusAfter) != sent.end();
-        if (focusAfter && ((*focusAfter != *focusBefore && toOurs) ||
-                           (enteringFullScreen && (*focusAfter == *focusBefore || toOurs)))) {
+        // between the focus leaving one window and the window manager naming the next, the root names none
+        const bool inFlux = focusAfter && (*focusAfter == *focusBefore || *focusAfter == XCB_NONE);
+        if (focusAfter &&
+            ((*focusAfter != *focusBefore && toOurs) || (enteringFullScreen && (inFlux || toOurs)))) {
             constexpr quint32 fromPager = 2;
             sendToRoot(c, *focusBefore, c.atom(Atom::_NET_ACTIVE_WINDOW),
                        {fromPager, XCB_CURRENT_TIME, 0, 0, 0});
