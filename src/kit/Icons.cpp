@@ -79,11 +79,28 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
     return render(name, size, color, devicePixelRatio);
 }
 
+QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color, QIcon::Mode mode,
+               const QPalette& palette, qreal devicePixelRatio) {
+    if (mode != QIcon::Disabled)
+        return render(name, size, color, devicePixelRatio);
+    if (color)
+        return render(name, size, palette.color(QPalette::Disabled, QPalette::WindowText), devicePixelRatio);
+    const QPixmap own = render(name, size, std::nullopt, devicePixelRatio);
+    if (own.isNull())
+        return own;
+    QPixmap faded(own.size());
+    faded.setDevicePixelRatio(devicePixelRatio);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.45);
+    painter.drawPixmap(0, 0, own);
+    return faded;
+}
+
 namespace {
 
 // Draws the symbol when it is asked for, at the size and pixel ratio asked, so it is sharp at 1.25 or 1.5
-// and on a screen it moved to. A disabled symbol takes the palette's disabled text colour (one in its own
-// colours is faded), as the desktop shows disabled text.
+// and on a screen it moved to; disabled in the application's palette.
 class SymbolEngine final : public QIconEngine {
 public:
     SymbolEngine(QString name, std::optional<QColor> color)
@@ -108,19 +125,7 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
         scale = scale > 0 ? scale : 1.0;
         const int side = std::max(1, qRound(std::min(size.width(), size.height()) / scale));
-        if (mode != QIcon::Disabled)
-            return render(m_name, side, m_color, scale);
-        if (m_color)
-            return render(m_name, side,
-                          QGuiApplication::palette().color(QPalette::Disabled, QPalette::WindowText), scale);
-        const QPixmap own = render(m_name, side, std::nullopt, scale);
-        QPixmap faded(own.size());
-        faded.setDevicePixelRatio(scale);
-        faded.fill(Qt::transparent);
-        QPainter painter(&faded);
-        painter.setOpacity(0.45);
-        painter.drawPixmap(0, 0, own);
-        return faded;
+        return icons::pixmap(m_name, side, m_color, mode, QGuiApplication::palette(), scale);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -149,11 +154,15 @@ QIcon icon(const QString& name, const QColor& color) {
 }
 
 QIcon trayIcon() {
-    return QIcon(new SymbolEngine(QStringLiteral("quillamore-tray"), std::nullopt));
+    return QIcon(new SymbolEngine(markName(), std::nullopt));
 }
 
 QPixmap mark(int size, qreal devicePixelRatio) {
-    return render(QStringLiteral("quillamore-tray"), size, std::nullopt, devicePixelRatio);
+    return render(markName(), size, std::nullopt, devicePixelRatio);
+}
+
+QString markName() {
+    return QStringLiteral("quillamore-tray");
 }
 
 } // namespace icons

@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
+
+#include <optional>
 
 namespace quillamore {
 
@@ -15,6 +18,11 @@ namespace icons {
 // The symbol in `color`, `size` device-independent pixels square, sharp at the pixel ratio given; an
 // empty pixmap for an unknown name.
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// The symbol as a control in `mode` shows it: in `color` (none: the drawing's own colours, as the mark's),
+// and disabled in `palette`'s disabled text colour, a drawing in its own colours faded, as the desktop
+// shows disabled text. Controls pass their own palette.
+QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color, QIcon::Mode mode,
+               const QPalette& palette, qreal devicePixelRatio);
 // The same as an icon for standard widgets (menus, actions), drawn for the pixel ratio it is painted at.
 QIcon icon(const QString& name, const QColor& color);
 
@@ -23,6 +31,8 @@ QIcon trayIcon();
 // The same tile in its own colours, `size` device-independent pixels square: the program's mark where a
 // window speaks for it.
 QPixmap mark(int size, qreal devicePixelRatio = 1.0);
+// The mark's name among the symbols.
+QString markName();
 
 } // namespace icons
 

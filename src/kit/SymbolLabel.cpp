@@ -33,15 +33,10 @@ QSize SymbolLabel::sizeHint() const {
 
 void SymbolLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (!m_color) {
-        if (!isEnabled())
-            painter.setOpacity(0.45);
-        painter.drawPixmap(QRect(0, 0, m_size, m_size), icons::mark(m_size, ratio));
-        return;
-    }
-    const QColor ink = isEnabled() ? *m_color : palette().color(QPalette::Disabled, QPalette::WindowText);
-    painter.drawPixmap(QRect(0, 0, m_size, m_size), icons::pixmap(m_name, m_size, ink, ratio));
+    const QString name = m_color ? m_name : icons::markName();
+    painter.drawPixmap(QRect(0, 0, m_size, m_size),
+                       icons::pixmap(name, m_size, m_color, isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                                     palette(), painter.device()->devicePixelRatioF()));
 }
 
 } // namespace quillamore
