@@ -99,14 +99,10 @@ QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color
 
 namespace {
 
-// Draws the symbol when it is asked for, at the size and pixel ratio asked, so it is sharp at 1.25 or 1.5
-// and on a screen it moved to; disabled in the application's palette.
-class SymbolEngine final : public QIconEngine {
+// Draws the mark when it is asked for, at the size and pixel ratio asked, so it is sharp at 1.25 or 1.5 and
+// on a screen it moved to; disabled in the application's palette.
+class MarkEngine final : public QIconEngine {
 public:
-    SymbolEngine(QString name, std::optional<QColor> color)
-        : m_name(std::move(name))
-        , m_color(std::move(color)) {}
-
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int side = std::min(rect.width(), rect.height());
@@ -125,7 +121,7 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
         scale = scale > 0 ? scale : 1.0;
         const int side = std::max(1, qRound(std::min(size.width(), size.height()) / scale));
-        return icons::pixmap(m_name, side, m_color, mode, QGuiApplication::palette(), scale);
+        return icons::pixmap(markName(), side, std::nullopt, mode, QGuiApplication::palette(), scale);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -138,23 +134,15 @@ public:
         return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     }
 
-    QIconEngine* clone() const override { return new SymbolEngine(m_name, m_color); }
+    QIconEngine* clone() const override { return new MarkEngine; }
     QString key() const override { return QStringLiteral("quillamore-symbol"); }
-    bool isNull() override { return renderer(m_name) == nullptr; }
-
-private:
-    QString m_name;
-    std::optional<QColor> m_color;
+    bool isNull() override { return renderer(markName()) == nullptr; }
 };
 
 } // namespace
 
-QIcon icon(const QString& name, const QColor& color) {
-    return QIcon(new SymbolEngine(name, color));
-}
-
 QIcon trayIcon() {
-    return QIcon(new SymbolEngine(markName(), std::nullopt));
+    return QIcon(new MarkEngine);
 }
 
 QPixmap mark(int size, qreal devicePixelRatio) {

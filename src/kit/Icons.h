@@ -23,10 +23,9 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
 // shows disabled text. Controls pass their own palette.
 QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color, QIcon::Mode mode,
                const QPalette& palette, qreal devicePixelRatio);
-// The same as an icon for standard widgets (menus, actions), drawn for the pixel ratio it is painted at.
-QIcon icon(const QString& name, const QColor& color);
 
-// The tray icon: the program's tile, readable on light and dark panels.
+// The tray icon: the program's tile, readable on light and dark panels, drawn for the pixel ratio it is
+// painted at.
 QIcon trayIcon();
 // The same tile in its own colours, `size` device-independent pixels square: the program's mark where a
 // window speaks for it.

@@ -7,33 +7,68 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillamore {
 namespace {
 
-// Drawn for the pixel ratio asked, not scaled from a ratio made beforehand; disabled in the palette's
-// disabled text colour.
-TEST(Symbols, AreDrawnAtAnyPixelRatioAndFadeWhenDisabled) {
-    const QColor ink(0x12, 0x34, 0x56);
-    const QIcon symbol = icons::icon(QStringLiteral("pin"), ink);
-    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-        SCOPED_TRACE(ratio);
-        for (const QIcon& icon : {symbol, icons::trayIcon()}) {
-            const QPixmap drawn = icon.pixmap(QSize(16, 16), ratio);
-            EXPECT_EQ(drawn.size(), QSize(qRound(16 * ratio), qRound(16 * ratio)));
-            EXPECT_EQ(drawn.devicePixelRatio(), ratio);
-        }
-    }
-    const QColor disabled = QGuiApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-    const QImage image = symbol.pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage();
+// Every opaque pixel of the drawing in `ink`; false when nothing is opaque.
+testing::AssertionResult inkedIn(const QPixmap& drawn, const QColor& ink) {
+    const QImage image = drawn.toImage();
     bool inked = false;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).alpha() == 255) {
                 inked = true;
-                EXPECT_EQ(image.pixelColor(x, y).rgb(), disabled.rgb()) << x << ',' << y;
+                if (image.pixelColor(x, y).rgb() != ink.rgb())
+                    return testing::AssertionFailure()
+                           << "at " << x << ',' << y << ": " << image.pixelColor(x, y).name().toStdString();
             }
-    EXPECT_TRUE(inked);
-    EXPECT_TRUE(icons::icon(QStringLiteral("no.such.symbol"), ink).isNull());
+    return inked ? testing::AssertionSuccess() : testing::AssertionFailure() << "nothing drawn";
+}
+
+int mostOpaque(const QPixmap& drawn) {
+    const QImage image = drawn.toImage();
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, image.pixelColor(x, y).alpha());
+    return most;
+}
+
+// The tray icon is drawn for the pixel ratio asked, not scaled from a ratio made beforehand.
+TEST(Symbols, AreDrawnAtAnyPixelRatio) {
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap drawn = icons::trayIcon().pixmap(QSize(16, 16), ratio);
+        EXPECT_EQ(drawn.size(), QSize(qRound(16 * ratio), qRound(16 * ratio)));
+        EXPECT_EQ(drawn.devicePixelRatio(), ratio);
+        const QPixmap symbol = icons::pixmap(QStringLiteral("pin"), 16, QColor(Qt::black), QIcon::Disabled,
+                                             QGuiApplication::palette(), ratio);
+        EXPECT_EQ(symbol.size(), drawn.size());
+        EXPECT_EQ(symbol.devicePixelRatio(), ratio);
+    }
+}
+
+// A symbol in a colour takes the palette's disabled text colour when disabled; the mark, in its own
+// colours, fades.
+TEST(Symbols, FadeWhenDisabled) {
+    const QColor ink(0x12, 0x34, 0x56);
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x65, 0x43, 0x21));
+    const QString pin = QStringLiteral("pin");
+    EXPECT_TRUE(inkedIn(icons::pixmap(pin, 24, ink, QIcon::Normal, palette, 1.0), ink));
+    EXPECT_TRUE(inkedIn(icons::pixmap(pin, 24, ink, QIcon::Disabled, palette, 1.0),
+                        palette.color(QPalette::Disabled, QPalette::WindowText)));
+    EXPECT_EQ(mostOpaque(icons::pixmap(icons::markName(), 24, std::nullopt, QIcon::Normal, palette, 1.0)),
+              255);
+    const int faded =
+        mostOpaque(icons::pixmap(icons::markName(), 24, std::nullopt, QIcon::Disabled, palette, 1.0));
+    EXPECT_GT(faded, 0);
+    EXPECT_LT(faded, 128);
+    EXPECT_LT(mostOpaque(icons::trayIcon().pixmap(QSize(24, 24), 1.0, QIcon::Disabled)), 128);
+    EXPECT_TRUE(
+        icons::pixmap(QStringLiteral("no.such.symbol"), 24, ink, QIcon::Disabled, palette, 1.0).isNull());
 }
 
 } // namespace
