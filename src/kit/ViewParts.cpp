@@ -1,6 +1,6 @@
 #include "kit/ViewParts.h"
 
-#include <QPalette>
+#include "kit/Look.h"
 
 namespace quillamore::views {
 
@@ -34,6 +34,12 @@ void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+void paintDivider(QWidget* line, const QPalette& palette) {
+    QPalette own = line->palette();
+    own.setColor(QPalette::Window, look::divider(palette));
+    line->setPalette(own);
 }
 
 void retire(QWidget* widget) {

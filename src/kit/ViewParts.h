@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,9 @@ QHBoxLayout* row(QWidget* parent, int spacing);
 // Plain text (never rich text: names come from the user and other programs), wrapped over lines.
 QLabel* wrappingLabel(QWidget* parent, const QString& text = QString());
 void setTextColor(QWidget* widget, const QColor& color);
+// Fills a one-pixel line (a widget that fills its background) with the divider colour of `palette`, its
+// view's: the line's own palette may not have taken the view's new one yet.
+void paintDivider(QWidget* line, const QPalette& palette);
 // Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
 // being handled.
 void retire(QWidget* widget);

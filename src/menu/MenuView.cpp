@@ -405,9 +405,7 @@ void MenuView::applyLook() {
     for (QWidget* widget : {static_cast<QWidget*>(m_nameField), static_cast<QWidget*>(m_cancelNaming),
                             static_cast<QWidget*>(m_pin)})
         widget->setFixedHeight(fieldHeight);
-    QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window, look::divider(palette()));
-    m_divider->setPalette(line);
+    views::paintDivider(m_divider, palette());
 }
 
 void MenuView::refresh() {

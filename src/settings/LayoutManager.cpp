@@ -313,9 +313,7 @@ void LayoutManager::applyLook() {
         setTextColor(label, secondary);
     }
     lookDestructive(m_delete, colours);
-    QPalette line = m_divider->palette();
-    line.setColor(QPalette::Window, look::divider(colours));
-    m_divider->setPalette(line);
+    views::paintDivider(m_divider, colours);
     // the saved-windows rows take their fonts when they are built
     m_windows.reset();
     refreshWindows(layouts::active(m_selected, layouts::profile(m_setup, m_controller.profiles())));
