@@ -1,6 +1,5 @@
 #include "platform/x11/X11Accessibility.h"
 
-#include "platform/x11/X11AccessibilityInternal.h"
 #include "platform/x11/X11EventWatcher.h"
 
 #include <QThread>
@@ -14,7 +13,6 @@ namespace quillamore {
 namespace {
 
 using x11::Atom;
-using x11accessibility::allDesktops;
 
 constexpr auto snapshotLife = std::chrono::seconds(1);
 constexpr auto clientsLife = std::chrono::milliseconds(250);

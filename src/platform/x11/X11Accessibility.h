@@ -45,6 +45,9 @@ public:
     void setMoveSettleTimeout(double seconds) { m_settleTimeout = seconds; }
 
 private:
+    // _NET_WM_DESKTOP of a window on every workspace.
+    static constexpr quint32 allDesktops = 0xFFFFFFFF;
+
     struct Entry {
         x11::WindowInfo info;
         x11::Clock::time_point fetched;

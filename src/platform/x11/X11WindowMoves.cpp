@@ -1,7 +1,5 @@
 #include "platform/x11/X11Accessibility.h"
 
-#include "platform/x11/X11AccessibilityInternal.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,7 +11,6 @@ namespace quillamore {
 namespace {
 
 using x11::Atom;
-using x11accessibility::allDesktops;
 
 constexpr auto settleQuiet = std::chrono::milliseconds(60);
 
