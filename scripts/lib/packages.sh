@@ -14,6 +14,12 @@ test_packages=(
     icewm fluxbox xcompmgr gtk-3-examples xterm
     groff-base zsh lintian
 )
+# The GNOME test desk (tests/gnome): a headless GNOME Shell on Wayland with Xwayland, our extension loaded,
+# and a native Wayland and an X11 client to place. Not in the lists above: whether a run brings it in is
+# decided where the lists are used.
+gnome_packages=(
+    gnome-shell xwayland dbus gtk-3-examples xterm
+)
 
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.
 ensure_packages() {

@@ -1,0 +1,357 @@
+// org.quillamore.Shell1 on the session bus: the windows and monitors mutter knows, and moves of ordinary
+// windows, for Quillamore. Everything it sends comes straight from mutter's and the shell's signals.
+//
+// It imports nothing itself: extension.js hands it the shell's modules, so only that file follows the
+// shell's extension form from one GNOME version to the next.
+/* exported QuillamoreService */
+
+const BUS_NAME = 'org.quillamore.Shell';
+const OBJECT_PATH = '/org/quillamore/Shell';
+const INTERFACE_VERSION = 1;
+
+const DISPLAY_CONFIG = 'org.gnome.Mutter.DisplayConfig';
+
+const Result = {APPLIED: 0, GONE: 1, REFUSED: 2, INVALID: 3};
+
+// The state keys ApplyFrames takes, with their D-Bus types.
+const STATE_TYPES = {
+    'maximized': 'b',
+    'fullscreen': 'b',
+    'minimized': 'b',
+    'workspace': 'i',
+    'on-all-workspaces': 'b',
+};
+
+// Mutter's window signals after which a listed window reads differently.
+const WINDOW_CHANGES = [
+    'position-changed',
+    'size-changed',
+    'workspace-changed',
+    'notify::title',
+    'notify::minimized',
+    'notify::maximized-horizontally',
+    'notify::maximized-vertically',
+    'notify::fullscreen',
+    'notify::on-all-workspaces',
+    'notify::wm-class',
+];
+
+// Whether a window is listed may change with these.
+const LISTING_CHANGES = [
+    'notify::skip-taskbar',
+    'notify::window-type',
+];
+
+var QuillamoreService = class QuillamoreService {
+    // shell: {Gio, GLib, Meta, Shell, Main, global, interfaceXml}
+    constructor(shell) {
+        this._gio = shell.Gio;
+        this._glib = shell.GLib;
+        this._meta = shell.Meta;
+        this._main = shell.Main;
+        this._global = shell.global;
+        this._tracker = shell.Shell.WindowTracker.get_default();
+        this._interfaceXml = shell.interfaceXml;
+
+        this._object = null;
+        this._nameId = 0;
+        this._displayConfigWatch = 0;
+        this._handlers = [];      // [emitter, id] of the shell-wide signals
+        this._windows = new Map(); // window -> handler ids
+        this._listed = new Set();  // ids of the windows announced with WindowOpened
+        this._connectors = [];     // connector per monitor index, from mutter's DisplayConfig
+        this._connectorsAsked = 0; // the newest GetCurrentState asked, so older answers are dropped
+        this._cancellable = null;
+    }
+
+    start() {
+        const Gio = this._gio;
+        this._cancellable = new Gio.Cancellable();
+        this._object = Gio.DBusExportedObject.wrapJSObject(this._interfaceXml, this);
+        this._object.export(Gio.DBus.session, OBJECT_PATH);
+        this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
+            Gio.BusNameOwnerFlags.NONE, null, null);
+
+        const display = this._global.display;
+        this._connect(display, 'window-created', (_display, window) => this._track(window, true));
+        this._connect(display, 'notify::focus-window', () => this._emit('FocusChanged', this.GetFocusedWindow()));
+        this._connect(display, 'workareas-changed', () => this._emit('WorkAreasChanged'));
+        this._connect(this._main.layoutManager, 'monitors-changed', () => this._learnConnectors(true));
+
+        for (const window of display.list_all_windows())
+            this._track(window, false);
+        // at the shell's start the extension comes up before mutter owns DisplayConfig's name
+        this._displayConfigWatch = Gio.bus_watch_name_on_connection(Gio.DBus.session, DISPLAY_CONFIG,
+            Gio.BusNameWatcherFlags.NONE, () => this._learnConnectors(false), null);
+    }
+
+    stop() {
+        if (this._cancellable) {
+            this._cancellable.cancel();
+            this._cancellable = null;
+        }
+        for (const [emitter, id] of this._handlers)
+            emitter.disconnect(id);
+        this._handlers = [];
+        for (const [window, ids] of this._windows) {
+            for (const id of ids)
+                window.disconnect(id);
+        }
+        this._windows.clear();
+        this._listed.clear();
+        if (this._displayConfigWatch) {
+            this._gio.bus_unwatch_name(this._displayConfigWatch);
+            this._displayConfigWatch = 0;
+        }
+        if (this._nameId) {
+            this._gio.bus_unown_name(this._nameId);
+            this._nameId = 0;
+        }
+        if (this._object) {
+            this._object.unexport();
+            this._object = null;
+        }
+    }
+
+    // --- org.quillamore.Shell1 ---
+
+    GetVersion() {
+        return INTERFACE_VERSION;
+    }
+
+    GetWindows() {
+        const GLib = this._glib;
+        const windows = this._global.display.list_all_windows().filter(w => this._isListed(w));
+        const focus = this._global.display.focus_window;
+        return this._global.display.sort_windows_by_stacking(windows).map(window => {
+            const frame = window.get_frame_rect();
+            const allWorkspaces = window.is_on_all_workspaces();
+            const workspace = window.get_workspace();
+            return {
+                'id': GLib.Variant.new_uint64(window.get_id()),
+                'pid': GLib.Variant.new_int32(window.get_pid() > 0 ? window.get_pid() : -1),
+                'wm-class': GLib.Variant.new_string(window.get_wm_class() || ''),
+                'wm-class-instance': GLib.Variant.new_string(window.get_wm_class_instance() || ''),
+                'app-id': GLib.Variant.new_string(this._appId(window)),
+                'title': GLib.Variant.new_string(window.get_title() || ''),
+                'frame': new GLib.Variant('(iiii)', [frame.x, frame.y, frame.width, frame.height]),
+                'monitor': GLib.Variant.new_int32(window.get_monitor()),
+                'maximized-horizontally': GLib.Variant.new_boolean(window.maximized_horizontally),
+                'maximized-vertically': GLib.Variant.new_boolean(window.maximized_vertically),
+                'fullscreen': GLib.Variant.new_boolean(window.fullscreen),
+                'minimized': GLib.Variant.new_boolean(window.minimized),
+                'workspace': GLib.Variant.new_int32(allWorkspaces || !workspace ? -1 : workspace.index()),
+                'on-all-workspaces': GLib.Variant.new_boolean(allWorkspaces),
+                'client-type': GLib.Variant.new_string(
+                    window.get_client_type() === this._meta.WindowClientType.WAYLAND ? 'wayland' : 'x11'),
+                'focused': GLib.Variant.new_boolean(window === focus),
+            };
+        });
+    }
+
+    GetFocusedWindow() {
+        const focus = this._global.display.focus_window;
+        return focus ? focus.get_id() : 0;
+    }
+
+    GetMonitors() {
+        const layout = this._main.layoutManager;
+        return layout.monitors.map(monitor => {
+            const area = layout.getWorkAreaForMonitor(monitor.index);
+            return [
+                this._connectors[monitor.index] || '',
+                monitor.x, monitor.y, monitor.width, monitor.height,
+                area.x, area.y, area.width, area.height,
+                monitor.index === layout.primaryIndex ? 1 : 0,
+                monitor.geometry_scale,
+            ];
+        });
+    }
+
+    ApplyFrames(requests) {
+        return requests.map(([id, frame, state]) => this._apply(id, frame, state));
+    }
+
+    // --- applying ---
+
+    _apply(id, [x, y, width, height], state) {
+        const Meta = this._meta;
+        const window = this._global.display.list_all_windows().find(w => w.get_id() === id);
+        if (!window)
+            return Result.GONE;
+        if (!this._isListed(window))
+            return Result.REFUSED;
+
+        const target = {};
+        for (const [key, value] of Object.entries(state)) {
+            if (!(key in STATE_TYPES) || value.get_type_string() !== STATE_TYPES[key])
+                return Result.INVALID;
+            target[key] = value.unpack();
+        }
+        if (width <= 0 || height <= 0)
+            return Result.INVALID;
+        const workspaces = this._global.workspace_manager;
+        if ('workspace' in target) {
+            // with dynamic workspaces the shell keeps one more than are in use, so one past the end is added
+            const last = workspaces.n_workspaces - (Meta.prefs_get_dynamic_workspaces() ? 0 : 1);
+            if (target.workspace < 0 || target.workspace > last)
+                return Result.INVALID;
+        }
+
+        const rect = new Meta.Rectangle({x, y, width, height});
+        const targetMonitor = this._global.display.get_monitor_index_for_rect(rect);
+        const otherMonitor = targetMonitor !== window.get_monitor();
+        if (window.fullscreen && (!target['fullscreen'] || otherMonitor))
+            window.unmake_fullscreen();
+        if (window.get_maximized() && (!target['maximized'] || otherMonitor))
+            window.unmaximize(Meta.MaximizeFlags.BOTH);
+
+        let result = Result.APPLIED;
+        const before = window.get_frame_rect();
+        const moves = before.x !== x || before.y !== y;
+        const resizes = before.width !== width || before.height !== height;
+        if ((moves && !window.allows_move()) || (resizes && !window.allows_resize()))
+            result = Result.REFUSED;
+        // without the plain move first mutter takes only the size of a move-and-resize
+        window.move_frame(false, x, y);
+        window.move_resize_frame(false, x, y, width, height);
+
+        if (target['maximized'] && window.get_maximized() !== Meta.MaximizeFlags.BOTH)
+            window.maximize(Meta.MaximizeFlags.BOTH);
+        if (target['fullscreen'] && !window.fullscreen)
+            window.make_fullscreen();
+        if (target['on-all-workspaces'] === true && !window.is_on_all_workspaces())
+            window.stick();
+        else if (target['on-all-workspaces'] === false && window.is_on_all_workspaces())
+            window.unstick();
+        if ('workspace' in target && !window.is_on_all_workspaces())
+            window.change_workspace_by_index(target.workspace, true);
+        if (target['minimized'] === true && !window.minimized)
+            window.minimize();
+        else if (target['minimized'] === false && window.minimized)
+            window.unminimize();
+        return result;
+    }
+
+    // --- reading ---
+
+    // The windows a user places, as the X11 side lists its standard windows.
+    _isListed(window) {
+        const Meta = this._meta;
+        if (window.is_override_redirect() || window.is_skip_taskbar())
+            return false;
+        switch (window.get_window_type()) {
+        case Meta.WindowType.NORMAL:
+            return true;
+        case Meta.WindowType.DIALOG:
+        case Meta.WindowType.MODAL_DIALOG:
+            return !window.get_transient_for();
+        default:
+            return false;
+        }
+    }
+
+    _appId(window) {
+        const app = this._tracker.get_window_app(window);
+        if (app && !app.is_window_backed()) {
+            const id = app.get_id() || '';
+            return id.endsWith('.desktop') ? id.slice(0, -'.desktop'.length) : id;
+        }
+        return window.get_gtk_application_id() || window.get_sandboxed_app_id() || '';
+    }
+
+    // --- signals ---
+
+    _connect(emitter, signal, callback) {
+        this._handlers.push([emitter, emitter.connect(signal, callback)]);
+    }
+
+    _track(window, announce) {
+        if (this._windows.has(window))
+            return;
+        const ids = WINDOW_CHANGES.map(signal => window.connect(signal, () => this._changed(window)));
+        for (const signal of LISTING_CHANGES)
+            ids.push(window.connect(signal, () => this._relist(window)));
+        ids.push(window.connect('unmanaged', () => this._untrack(window)));
+        this._windows.set(window, ids);
+        if (this._isListed(window)) {
+            this._listed.add(window.get_id());
+            if (announce)
+                this._emit('WindowOpened', window.get_id());
+        }
+    }
+
+    _untrack(window) {
+        for (const id of this._windows.get(window) || [])
+            window.disconnect(id);
+        this._windows.delete(window);
+        if (this._listed.delete(window.get_id()))
+            this._emit('WindowClosed', window.get_id());
+    }
+
+    _relist(window) {
+        const id = window.get_id();
+        const listed = this._isListed(window);
+        if (listed && !this._listed.has(id)) {
+            this._listed.add(id);
+            this._emit('WindowOpened', id);
+        } else if (!listed && this._listed.delete(id)) {
+            this._emit('WindowClosed', id);
+        }
+    }
+
+    _changed(window) {
+        if (this._listed.has(window.get_id()))
+            this._emit('WindowChanged', window.get_id());
+    }
+
+    _emit(name, id) {
+        const GLib = this._glib;
+        const parameters = id === undefined ? null : new GLib.Variant('(t)', [id]);
+        this._object?.emit_signal(name, parameters);
+    }
+
+    // Mutter names a monitor's connector only on its DisplayConfig interface; the shell serves it on this
+    // same main loop, so it is asked without waiting, and MonitorsChanged goes out once the answer is in:
+    // after a change of monitors, or when the connectors first become known.
+    _learnConnectors(announce) {
+        const Gio = this._gio;
+        const asked = ++this._connectorsAsked;
+        Gio.DBus.session.call(DISPLAY_CONFIG, '/org/gnome/Mutter/DisplayConfig',
+            DISPLAY_CONFIG, 'GetCurrentState', null, null, Gio.DBusCallFlags.NONE, -1,
+            this._cancellable, (connection, answer) => {
+                let state = null;
+                try {
+                    state = connection.call_finish(answer);
+                } catch (e) {
+                    if (e.matches(Gio.IOErrorEnum, Gio.IOErrorEnum.CANCELLED))
+                        return;
+                    logError(e, 'Quillamore: no monitor connectors from DisplayConfig');
+                }
+                if (asked !== this._connectorsAsked)
+                    return;
+                if (state) {
+                    const connectors = this._connectorsOf(state);
+                    announce ||= connectors.join() !== this._connectors.join();
+                    this._connectors = connectors;
+                }
+                if (announce)
+                    this._emit('MonitorsChanged');
+            });
+    }
+
+    _connectorsOf(state) {
+        const manager = this._global.backend.get_monitor_manager();
+        const connectors = [];
+        // (u serial, a((ssss)a(...)a{sv}) monitors, ...): the first field of each monitor's spec
+        const monitors = state.get_child_value(1);
+        for (let i = 0; i < monitors.n_children(); i++) {
+            const connector = monitors.get_child_value(i).get_child_value(0).get_child_value(0).unpack();
+            const index = manager.get_monitor_for_connector(connector);
+            // a mirrored monitor shares its index with the first one
+            if (index >= 0 && !connectors[index])
+                connectors[index] = connector;
+        }
+        return connectors;
+    }
+};
