@@ -1,0 +1,634 @@
+#include "GnomeDesk.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#ifndef QUILLAMORE_SOURCE_DIR
+#define QUILLAMORE_SOURCE_DIR "."
+#endif
+
+extern char** environ;
+
+namespace {
+
+// One monitor of a logical monitor in ApplyMonitorsConfig: (connector, mode id, properties).
+struct MonitorAssignment {
+    QString connector;
+    QString mode;
+    QVariantMap properties;
+};
+
+// (x, y, scale, transform, primary, monitors)
+struct LogicalMonitor {
+    qint32 x = 0;
+    qint32 y = 0;
+    double scale = 1.0;
+    quint32 transform = 0;
+    bool primary = false;
+    QList<MonitorAssignment> monitors;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(MonitorAssignment)
+Q_DECLARE_METATYPE(LogicalMonitor)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const MonitorAssignment& value) {
+    argument.beginStructure();
+    argument << value.connector << value.mode << value.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, MonitorAssignment& value) {
+    argument.beginStructure();
+    argument >> value.connector >> value.mode >> value.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const LogicalMonitor& value) {
+    argument.beginStructure();
+    argument << value.x << value.y << value.scale << value.transform << value.primary << value.monitors;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, LogicalMonitor& value) {
+    argument.beginStructure();
+    argument >> value.x >> value.y >> value.scale >> value.transform >> value.primary >> value.monitors;
+    argument.endStructure();
+    return argument;
+}
+
+const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>%1</type>
+  <listen>unix:path=%2</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow receive_sender="*"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+)";
+
+const QString displayConfigService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
+const QString displayConfigPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// fork + exec in a new process group that dies with us, with exactly this environment; everything the
+// child needs is built before fork.
+pid_t spawnProcess(const QStringList& command, const QStringList& environment, const QString& logPath) {
+    std::vector<QByteArray> args;
+    for (const QString& a : command)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> env;
+    for (const QString& e : environment)
+        env.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray log = logPath.toLocal8Bit();
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int nullFd = ::open("/dev/null", O_RDONLY);
+        ::dup2(nullFd, 0);
+        ::dup2(logFd, 1);
+        ::dup2(logFd, 2);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    return pid;
+}
+
+void endGroup(pid_t pid) {
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        QThread::msleep(10);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool exited(pid_t pid) {
+    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+QVariant property(const QDBusConnection& bus, const QString& service, const QString& path,
+                  const QString& interface, const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << interface << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+std::atomic<int> connections{0};
+
+} // namespace
+
+namespace quillamore::gnome {
+
+GnomeDesk::GnomeDesk() {
+    qDBusRegisterMetaType<MonitorAssignment>();
+    qDBusRegisterMetaType<QList<MonitorAssignment>>();
+    qDBusRegisterMetaType<LogicalMonitor>();
+    qDBusRegisterMetaType<QList<LogicalMonitor>>();
+}
+
+GnomeDesk::~GnomeDesk() {
+    stop();
+}
+
+bool GnomeDesk::available() {
+    for (const char* program : {"gnome-shell", "Xwayland", "dbus-daemon"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QDBusConnection GnomeDesk::bus() const {
+    return QDBusConnection(m_busName);
+}
+
+QString GnomeDesk::waylandDisplay() const {
+    return m_runtime + QStringLiteral("/wayland-0");
+}
+
+QByteArray GnomeDesk::shellLog() const {
+    QFile file(m_dir + QStringLiteral("/gnome-shell.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool GnomeDesk::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (condition())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+}
+
+bool GnomeDesk::start(const Options& options) {
+    if (isRunning())
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    char pattern[] = "/tmp/quillamore-gnome-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    m_dir = QString::fromLocal8Bit(pattern);
+    m_home = m_dir + QStringLiteral("/home");
+    m_runtime = m_dir + QStringLiteral("/runtime");
+    QDir().mkpath(m_home);
+    QDir().mkpath(m_runtime);
+    QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    if (!startBus(QStringLiteral("session"), m_sessionBus) ||
+        !startBus(QStringLiteral("system"), m_systemBus))
+        return false;
+    m_busName = QStringLiteral("gnome-desk-%1").arg(++connections);
+    if (!QDBusConnection::connectToBus(m_sessionBus, m_busName).isConnected()) {
+        m_error = QStringLiteral("no connection to the desk's session bus");
+        return false;
+    }
+    if (!installExtension(options) || !startShell())
+        return false;
+    m_startMs = timer.elapsed();
+    if (!closeOverview() || !learnModes() || !resetMonitors())
+        return false;
+    exportEnvironment();
+    return true;
+}
+
+void GnomeDesk::stop() {
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+        endGroup(*it);
+    m_processes.clear();
+    m_shell = 0;
+    if (!m_busName.isEmpty()) {
+        QDBusConnection::disconnectFromBus(m_busName);
+        m_busName.clear();
+    }
+    for (const auto& [name, value] : m_savedEnv)
+        ::setenv(name.constData(), value.constData(), 1);
+    for (const QByteArray& name : m_unsetEnv)
+        ::unsetenv(name.constData());
+    m_savedEnv.clear();
+    m_unsetEnv.clear();
+    if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_KEEP_GNOME_DESK"))
+        QDir(m_dir).removeRecursively();
+    m_dir.clear();
+    m_modes.clear();
+}
+
+bool GnomeDesk::startBus(const QString& type, QString& address) {
+    const QString socket = m_dir + u'/' + type + QStringLiteral("-bus");
+    const QString config = m_dir + u'/' + type + QStringLiteral("-bus.conf");
+    writeFile(config, QString::fromLatin1(busConfig).arg(type, socket).toLocal8Bit());
+    const pid_t pid = spawnProcess({QStringLiteral("dbus-daemon"), QStringLiteral("--nofork"),
+                                    QStringLiteral("--config-file=") + config},
+                                   QProcessEnvironment::systemEnvironment().toStringList(),
+                                   m_dir + u'/' + type + QStringLiteral("-bus.log"));
+    if (pid <= 0) {
+        m_error = QStringLiteral("dbus-daemon did not start");
+        return false;
+    }
+    m_processes.push_back(pid);
+    if (!waitUntil([&] { return QFile::exists(socket) || exited(pid); }, 5000) || !QFile::exists(socket)) {
+        m_error = QStringLiteral("the %1 bus did not come up").arg(type);
+        return false;
+    }
+    address = QStringLiteral("unix:path=") + socket;
+    return true;
+}
+
+bool GnomeDesk::installExtension(const Options& options) {
+    const QString target = m_home + QStringLiteral("/.local/share/gnome-shell/extensions/") + extensionUuid;
+    QDir().mkpath(target);
+    QStringList sources;
+    if (options.extensionFolder.isEmpty()) {
+        const QString data = QStringLiteral(QUILLAMORE_SOURCE_DIR "/data");
+        const QDir folder(data + QStringLiteral("/gnome-shell/") + extensionUuid);
+        for (const QString& name : folder.entryList(QDir::Files))
+            sources << folder.filePath(name);
+        sources << data + QStringLiteral("/org.quillamore.Shell1.xml");
+    } else {
+        const QDir folder(options.extensionFolder);
+        for (const QString& name : folder.entryList(QDir::Files))
+            sources << folder.filePath(name);
+    }
+    for (const QString& source : sources) {
+        if (!QFile::copy(source, target + u'/' + QFileInfo(source).fileName())) {
+            m_error = QStringLiteral("could not install %1").arg(source);
+            return false;
+        }
+    }
+    // the keyfile settings backend: the shell reads the extensions to enable from here before it starts
+    const QString settings = m_home + QStringLiteral("/.config/glib-2.0/settings");
+    QDir().mkpath(settings);
+    // no welcome tour; no window made maximized for opening nearly as large as its monitor, so windows
+    // open as their clients ask
+    QByteArray keyfile = "[org/gnome/mutter]\n"
+                         "auto-maximize=false\n"
+                         "[org/gnome/shell]\n"
+                         "welcome-dialog-last-shown-version='999'\n";
+    if (options.enableExtension)
+        keyfile += "enabled-extensions=['" + extensionUuid.toLatin1() + "']\n";
+    return writeFile(settings + QStringLiteral("/keyfile"), keyfile);
+}
+
+QStringList GnomeDesk::environment() const {
+    static const QStringList replaced{
+        QStringLiteral("HOME"),
+        QStringLiteral("XDG_RUNTIME_DIR"),
+        QStringLiteral("XDG_CONFIG_HOME"),
+        QStringLiteral("XDG_DATA_HOME"),
+        QStringLiteral("XDG_CACHE_HOME"),
+        QStringLiteral("XDG_STATE_HOME"),
+        QStringLiteral("DISPLAY"),
+        QStringLiteral("WAYLAND_DISPLAY"),
+        QStringLiteral("XAUTHORITY"),
+        QStringLiteral("GDK_BACKEND"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+        QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("GSETTINGS_BACKEND"),
+    };
+    QStringList env;
+    for (const QString& entry : QProcessEnvironment::systemEnvironment().toStringList()) {
+        if (!replaced.contains(entry.section(u'=', 0, 0)))
+            env << entry;
+    }
+    env << QStringLiteral("HOME=") + m_home << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime
+        << QStringLiteral("XDG_CONFIG_HOME=") + m_home + QStringLiteral("/.config")
+        << QStringLiteral("XDG_DATA_HOME=") + m_home + QStringLiteral("/.local/share")
+        << QStringLiteral("XDG_CACHE_HOME=") + m_home + QStringLiteral("/.cache")
+        << QStringLiteral("XDG_STATE_HOME=") + m_home + QStringLiteral("/.local/state")
+        << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_sessionBus
+        << QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + m_systemBus
+        << QStringLiteral("GSETTINGS_BACKEND=keyfile")
+        // no accessibility bus on the desk; GTK would wait for one
+        << QStringLiteral("NO_AT_BRIDGE=1");
+    if (m_shell > 0) {
+        env << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay();
+        if (!m_x11Display.isEmpty())
+            env << QStringLiteral("DISPLAY=") + QString::fromLatin1(m_x11Display)
+                << QStringLiteral("XAUTHORITY=") + m_xauthority;
+    }
+    return env;
+}
+
+bool GnomeDesk::startShell() {
+    m_shell = spawnProcess({QStringLiteral("gnome-shell"), QStringLiteral("--headless"),
+                            QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
+                            QStringLiteral("1440x900"), QStringLiteral("--virtual-monitor"),
+                            QStringLiteral("1920x1080")},
+                           environment(), m_dir + QStringLiteral("/gnome-shell.log"));
+    if (m_shell <= 0) {
+        m_error = QStringLiteral("gnome-shell did not start");
+        return false;
+    }
+    m_processes.push_back(m_shell);
+    const QDBusConnection connection = bus();
+    const QString name = QStringLiteral("org.quillamore.Shell");
+    const bool answered = waitUntil(
+        [&] {
+            if (exited(m_shell))
+                return true;
+            const QDBusMessage reply =
+                connection.call(QDBusMessage::createMethodCall(name, QStringLiteral("/org/quillamore/Shell"),
+                                                               QStringLiteral("org.quillamore.Shell1"),
+                                                               QStringLiteral("GetVersion")),
+                                QDBus::Block, 1000);
+            return reply.type() == QDBusMessage::ReplyMessage;
+        },
+        30000);
+    if (!answered || exited(m_shell)) {
+        m_shell = 0;
+        m_error = QStringLiteral("the shell's extension did not answer; the shell said:\n") +
+                  QString::fromLocal8Bit(shellLog().right(4000));
+        return false;
+    }
+    // Xwayland's display, which the shell names as it sets it up
+    static const QRegularExpression display(QStringLiteral("Using public X11 display (:\\d+)"));
+    const auto match = display.match(QString::fromLocal8Bit(shellLog()));
+    if (match.hasMatch()) {
+        m_x11Display = match.captured(1).toLatin1();
+        const QStringList auth =
+            QDir(m_runtime).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+        if (!auth.isEmpty())
+            m_xauthority = m_runtime + u'/' + auth.constFirst();
+    }
+    return true;
+}
+
+bool GnomeDesk::closeOverview() {
+    // the shell opens the overview as its start animation; windows opened under it get no focus
+    const QDBusConnection connection = bus();
+    const QString shell = QStringLiteral("org.gnome.Shell");
+    const QString path = QStringLiteral("/org/gnome/Shell");
+    const auto active = [&] {
+        return property(connection, shell, path, shell, QStringLiteral("OverviewActive"));
+    };
+    waitUntil([&] { return active().toBool(); }, 3000);
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        shell, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << shell << QStringLiteral("OverviewActive") << QVariant::fromValue(QDBusVariant(false));
+    connection.call(set, QDBus::Block, 2000);
+    if (!waitUntil(
+            [&] {
+                const QVariant v = active();
+                return v.isValid() && !v.toBool();
+            },
+            5000)) {
+        m_error = QStringLiteral("the shell's overview did not close");
+        return false;
+    }
+    return true;
+}
+
+// The connectors and their current modes, from GetCurrentState's monitors:
+// a((ssss) a(siiddada{sv}) a{sv}), the modes' properties with "is-current".
+bool GnomeDesk::learnModes() {
+    const QDBusMessage reply =
+        bus().call(QDBusMessage::createMethodCall(displayConfigService, displayConfigPath,
+                                                  displayConfigService, QStringLiteral("GetCurrentState")),
+                   QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+        m_error = QStringLiteral("no answer from DisplayConfig.GetCurrentState");
+        return false;
+    }
+    m_modes.clear();
+    const QDBusArgument monitors = reply.arguments().at(1).value<QDBusArgument>();
+    monitors.beginArray();
+    while (!monitors.atEnd()) {
+        QString connector, vendor, product, serial;
+        QString current;
+        monitors.beginStructure();
+        monitors.beginStructure();
+        monitors >> connector >> vendor >> product >> serial;
+        monitors.endStructure();
+        monitors.beginArray();
+        while (!monitors.atEnd()) {
+            QString id;
+            qint32 width = 0, height = 0;
+            double refresh = 0, preferredScale = 0;
+            QVariantMap properties;
+            monitors.beginStructure();
+            monitors >> id >> width >> height >> refresh >> preferredScale;
+            monitors.beginArray();
+            while (!monitors.atEnd()) {
+                double scale = 0;
+                monitors >> scale;
+            }
+            monitors.endArray();
+            monitors >> properties;
+            monitors.endStructure();
+            if (properties.value(QStringLiteral("is-current")).toBool() || current.isEmpty())
+                current = id;
+        }
+        monitors.endArray();
+        QVariantMap properties;
+        monitors >> properties;
+        monitors.endStructure();
+        m_modes.append({connector, current});
+    }
+    monitors.endArray();
+    if (m_modes.size() != 2) {
+        m_error = QStringLiteral("the shell has %1 monitors, not 2").arg(m_modes.size());
+        return false;
+    }
+    return true;
+}
+
+bool GnomeDesk::applyMonitors(const QList<Placement>& placements) {
+    const QDBusConnection connection = bus();
+    const QDBusMessage state = connection.call(
+        QDBusMessage::createMethodCall(displayConfigService, displayConfigPath, displayConfigService,
+                                       QStringLiteral("GetCurrentState")),
+        QDBus::Block, 5000);
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty()) {
+        m_error = QStringLiteral("no answer from DisplayConfig.GetCurrentState");
+        return false;
+    }
+    QList<LogicalMonitor> logical;
+    for (const Placement& placement : placements) {
+        const auto mode = std::find_if(m_modes.cbegin(), m_modes.cend(),
+                                       [&](const auto& m) { return m.first == placement.connector; });
+        if (mode == m_modes.cend()) {
+            m_error = QStringLiteral("no monitor %1").arg(placement.connector);
+            return false;
+        }
+        LogicalMonitor monitor;
+        monitor.x = placement.x;
+        monitor.y = placement.y;
+        monitor.primary = placement.primary;
+        monitor.monitors.append({placement.connector, mode->second, {}});
+        logical.append(monitor);
+    }
+    QDBusMessage apply = QDBusMessage::createMethodCall(
+        displayConfigService, displayConfigPath, displayConfigService, QStringLiteral("ApplyMonitorsConfig"));
+    apply << state.arguments().constFirst().toUInt() << quint32(1) // for this session, not stored
+          << QVariant::fromValue(logical) << QVariantMap();
+    const QDBusMessage reply = connection.call(apply, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        m_error = QStringLiteral("ApplyMonitorsConfig: ") + reply.errorMessage();
+        return false;
+    }
+    // the layout is in once the extension lists exactly these monitors where they were put
+    const auto listed = [&] {
+        const QDBusMessage monitors =
+            connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.quillamore.Shell"),
+                                                           QStringLiteral("/org/quillamore/Shell"),
+                                                           QStringLiteral("org.quillamore.Shell1"),
+                                                           QStringLiteral("GetMonitors")),
+                            QDBus::Block, 2000);
+        if (monitors.type() != QDBusMessage::ReplyMessage)
+            return false;
+        const QDBusArgument rows = monitors.arguments().constFirst().value<QDBusArgument>();
+        QList<QPair<QString, QPoint>> seen;
+        rows.beginArray();
+        while (!rows.atEnd()) {
+            QString connector;
+            qint32 values[9] = {};
+            double scale = 0;
+            rows.beginStructure();
+            rows >> connector;
+            for (qint32& v : values)
+                rows >> v;
+            rows >> scale;
+            rows.endStructure();
+            seen.append({connector, QPoint(values[0], values[1])});
+        }
+        rows.endArray();
+        if (seen.size() != placements.size())
+            return false;
+        return std::all_of(placements.cbegin(), placements.cend(), [&](const Placement& p) {
+            return seen.contains(qMakePair(p.connector, QPoint(p.x, p.y)));
+        });
+    };
+    if (!waitUntil(listed, 5000)) {
+        m_error = QStringLiteral("the shell did not take up the monitors asked for");
+        return false;
+    }
+    return true;
+}
+
+bool GnomeDesk::resetMonitors() {
+    return applyMonitors(
+        {{QStringLiteral("Meta-0"), 0, 0, true}, {QStringLiteral("Meta-1"), 1440, 0, false}});
+}
+
+bool GnomeDesk::unplug(const QString& connector) {
+    QList<Placement> rest;
+    for (const auto& [name, mode] : m_modes) {
+        if (name != connector)
+            rest.append({name, 0, 0, true});
+    }
+    return applyMonitors(rest);
+}
+
+pid_t GnomeDesk::spawn(const QStringList& command, const QString& logName) {
+    QStringList env = environment();
+    QStringList rest = command;
+    while (!rest.isEmpty() && rest.constFirst().contains(u'=') && !rest.constFirst().startsWith(u'/')) {
+        const QString name = rest.constFirst().section(u'=', 0, 0);
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const QString& e) { return e.section(u'=', 0, 0) == name; }),
+                  env.end());
+        env << rest.takeFirst();
+    }
+    const pid_t pid = spawnProcess(rest, env, m_dir + u'/' + logName);
+    if (pid > 0)
+        m_processes.push_back(pid);
+    return pid;
+}
+
+void GnomeDesk::end(pid_t client) {
+    endGroup(client);
+    std::erase(m_processes, client);
+}
+
+void GnomeDesk::exportEnvironment() {
+    const std::pair<const char*, QByteArray> values[] = {
+        {"DBUS_SESSION_BUS_ADDRESS", m_sessionBus.toLocal8Bit()},
+        {"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit()},
+        {"WAYLAND_DISPLAY", waylandDisplay().toLocal8Bit()},
+        {"DISPLAY", m_x11Display},
+        {"XAUTHORITY", m_xauthority.toLocal8Bit()},
+        {"XDG_SESSION_TYPE", QByteArrayLiteral("wayland")},
+        {"XDG_CURRENT_DESKTOP", QByteArrayLiteral("GNOME")},
+    };
+    for (const auto& [name, value] : values) {
+        if (const char* old = std::getenv(name))
+            m_savedEnv.emplace_back(name, old);
+        else
+            m_unsetEnv.emplace_back(name);
+        ::setenv(name, value.constData(), 1);
+    }
+}
+
+} // namespace quillamore::gnome

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <vector>
+
+namespace quillamore::gnome {
+
+// The GNOME test desk: a headless GNOME Shell on Wayland (with Xwayland) on private session and system
+// D-Bus daemons, with a home of its own in which our extension quillamore@quillamore.org is installed and
+// enabled before the shell starts.
+//
+// Monitors after start() and resetMonitors(): the shell's virtual monitors Meta-0 1440×900 at (0, 0),
+// primary, and Meta-1 1920×1080 right of it at (1440, 0), as on the X test desk. The shell's own top bar
+// takes the top of the primary. The overview the shell opens at its start is closed again.
+//
+// start() exports into this process's environment DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
+// WAYLAND_DISPLAY (a full path), DISPLAY (Xwayland), XAUTHORITY, XDG_SESSION_TYPE=wayland and
+// XDG_CURRENT_DESKTOP=GNOME, so code under test reaches the desk as it reaches a real session; stop()
+// puts them back. Everything it starts runs in process groups of its own that it kills by their ids (and
+// the kernel kills should the test process die).
+class GnomeDesk {
+public:
+    static inline const QString extensionUuid = QStringLiteral("quillamore@quillamore.org");
+
+    struct Options {
+        // A folder laid out as the extension is installed (metadata.json, extension.js, ... and
+        // org.quillamore.Shell1.xml); empty: the one in the source tree.
+        QString extensionFolder;
+        bool enableExtension = true;
+    };
+
+    // Where a monitor goes in applyMonitors(): a connector at a position, in its current mode.
+    struct Placement {
+        QString connector;
+        int x = 0;
+        int y = 0;
+        bool primary = false;
+    };
+
+    GnomeDesk();
+    ~GnomeDesk();
+    GnomeDesk(const GnomeDesk&) = delete;
+    GnomeDesk& operator=(const GnomeDesk&) = delete;
+
+    // Whether this machine has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
+    static bool available();
+
+    bool start(const Options& options);
+    bool start() { return start(Options{}); }
+    void stop();
+    bool isRunning() const { return m_shell > 0; }
+    QString error() const { return m_error; }
+
+    // How long start() took until the extension answered, in milliseconds.
+    qint64 startMs() const { return m_startMs; }
+    pid_t shellPid() const { return m_shell; }
+    QString tempDir() const { return m_dir; }
+    QString sessionBusAddress() const { return m_sessionBus; }
+    QString systemBusAddress() const { return m_systemBus; }
+    // A connection of the desk's own to its session bus.
+    QDBusConnection bus() const;
+    QString waylandDisplay() const; // full path of the socket
+    QByteArray x11Display() const { return m_x11Display; }
+    // What the shell wrote to its standard output and error so far.
+    QByteArray shellLog() const;
+
+    // Starts a client of the desk (its Wayland socket, Xwayland and session bus in the environment), in a
+    // process group of its own; "NAME=value" words before the command add to its environment.
+    pid_t spawn(const QStringList& command, const QString& logName);
+    // Ends a client started with spawn(), and its process group.
+    void end(pid_t client);
+
+    // org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig (for this session only) with just these
+    // monitors; the ones left out go dark, as when unplugged. Waits until the shell lists the layout.
+    bool applyMonitors(const QList<Placement>& placements);
+    bool resetMonitors();
+    bool unplug(const QString& connector);
+
+    // Handles events until `condition` holds; false after `timeoutMs`.
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+private:
+    bool startBus(const QString& type, QString& address);
+    bool installExtension(const Options& options);
+    bool startShell();
+    bool closeOverview();
+    bool learnModes();
+    void exportEnvironment();
+    QStringList environment() const;
+
+    QString m_dir;
+    QString m_home;
+    QString m_runtime;
+    QString m_sessionBus;
+    QString m_systemBus;
+    QString m_busName; // of the connection bus() returns
+    QByteArray m_x11Display;
+    QString m_xauthority;
+    QString m_error;
+    qint64 m_startMs = 0;
+    pid_t m_shell = 0;
+    QList<QPair<QString, QString>> m_modes; // connector, current mode id
+    std::vector<pid_t> m_processes;         // process-group leaders, in start order
+    std::vector<std::pair<QByteArray, QByteArray>> m_savedEnv;
+    std::vector<QByteArray> m_unsetEnv;
+};
+
+} // namespace quillamore::gnome
