@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 namespace quillamore::gnome {
 namespace {
 
@@ -273,6 +275,26 @@ TEST_P(GnomeClientTest, AppliesStates) {
 
 INSTANTIATE_TEST_SUITE_P(Clients, GnomeClientTest, ::testing::Values(gtkWayland, xterm),
                          [](const auto& client) { return std::string(client.param.name); });
+
+// A Wayland client draws its moved window only with its next frame: maximized onto the other monitor while
+// the client is stopped, the window ends up maximized there once the client runs again.
+TEST_F(GnomeTest, MaximizesABusyWaylandWindowOnItsTargetMonitor) {
+    const quint64 id = open(gtkWayland);
+    ASSERT_NE(id, 0u);
+    ::kill(clients.back(), SIGSTOP);
+    const QRect target(1440 + 100, 100, 1600, 800);
+    EXPECT_EQ(shell->applyFrames({{id, target, {{QStringLiteral("maximized"), true}}}}), QList<int>{0});
+    GnomeDesk::waitUntil([] { return false; }, 500);
+    ::kill(clients.back(), SIGCONT);
+    const QRect area = workArea(1);
+    const auto after = waitFor(id, [&](const ShellWindow& w) {
+        return w.frame == area && w.maximizedHorizontally && w.maximizedVertically;
+    });
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->frame, area) << text(after->frame);
+    EXPECT_TRUE(after->maximizedHorizontally && after->maximizedVertically);
+    EXPECT_EQ(after->monitor, 1);
+}
 
 // One answer per request, in order: a window that went away, an id never seen, bad arguments.
 TEST_F(GnomeTest, AnswersEachRequest) {

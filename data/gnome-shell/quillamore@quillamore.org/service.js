@@ -59,6 +59,7 @@ var QuillamoreService = class QuillamoreService {
         this._handlers = [];      // [emitter, id] of the shell-wide signals
         this._windows = new Map(); // window -> handler ids
         this._listed = new Set();  // ids of the windows announced with WindowOpened
+        this._awaiting = new Map(); // window -> {monitor, target}: maximized or full screen once there
         this._connectors = [];     // connector per monitor index, from mutter's DisplayConfig
         this._connectorsAsked = 0; // the newest GetCurrentState asked, so older answers are dropped
         this._cancellable = null;
@@ -76,6 +77,8 @@ var QuillamoreService = class QuillamoreService {
         this._connect(display, 'window-created', (_display, window) => this._track(window, true));
         this._connect(display, 'notify::focus-window', () => this._emit('FocusChanged', this.GetFocusedWindow()));
         this._connect(display, 'workareas-changed', () => this._emit('WorkAreasChanged'));
+        this._connect(display, 'window-entered-monitor',
+            (_display, monitor, window) => this._enteredMonitor(window, monitor));
         this._connect(this._main.layoutManager, 'monitors-changed', () => this._learnConnectors(true));
 
         for (const window of display.list_all_windows())
@@ -99,6 +102,7 @@ var QuillamoreService = class QuillamoreService {
         }
         this._windows.clear();
         this._listed.clear();
+        this._awaiting.clear();
         if (this._displayConfigWatch) {
             this._gio.bus_unwatch_name(this._displayConfigWatch);
             this._displayConfigWatch = 0;
@@ -181,6 +185,8 @@ var QuillamoreService = class QuillamoreService {
             return Result.GONE;
         if (!this._isListed(window))
             return Result.REFUSED;
+        // a new request replaces a state still waiting for the window to reach its monitor
+        this._awaiting.delete(window);
 
         const target = {};
         for (const [key, value] of Object.entries(state)) {
@@ -198,8 +204,7 @@ var QuillamoreService = class QuillamoreService {
                 return Result.INVALID;
         }
 
-        const rect = new Meta.Rectangle({x, y, width, height});
-        const targetMonitor = this._global.display.get_monitor_index_for_rect(rect);
+        const targetMonitor = this._monitorFor(x, y, width, height);
         const otherMonitor = targetMonitor !== window.get_monitor();
         if (window.fullscreen && (!target['fullscreen'] || otherMonitor))
             window.unmake_fullscreen();
@@ -216,10 +221,13 @@ var QuillamoreService = class QuillamoreService {
         window.move_frame(false, x, y);
         window.move_resize_frame(false, x, y, width, height);
 
-        if (target['maximized'] && window.get_maximized() !== Meta.MaximizeFlags.BOTH)
-            window.maximize(Meta.MaximizeFlags.BOTH);
-        if (target['fullscreen'] && !window.fullscreen)
-            window.make_fullscreen();
+        // mutter maximizes and fullscreens a window on the monitor it is on; a Wayland client's window gets
+        // there only with the client's next frame, so the state waits for it to enter the target monitor
+        if (targetMonitor >= 0 && window.get_monitor() !== targetMonitor &&
+            (target['maximized'] || target['fullscreen']))
+            this._awaiting.set(window, {monitor: targetMonitor, target});
+        else
+            this._applyMonitorState(window, target);
         if (target['on-all-workspaces'] === true && !window.is_on_all_workspaces())
             window.stick();
         else if (target['on-all-workspaces'] === false && window.is_on_all_workspaces())
@@ -231,6 +239,37 @@ var QuillamoreService = class QuillamoreService {
         else if (target['minimized'] === false && window.minimized)
             window.unminimize();
         return result;
+    }
+
+    // The monitor most of the frame lies on, as mutter picks one for a rectangle; -1 when on none.
+    _monitorFor(x, y, width, height) {
+        let best = -1;
+        let bestArea = 0;
+        for (const m of this._main.layoutManager.monitors) {
+            const w = Math.min(x + width, m.x + m.width) - Math.max(x, m.x);
+            const h = Math.min(y + height, m.y + m.height) - Math.max(y, m.y);
+            if (w > 0 && h > 0 && w * h > bestArea) {
+                best = m.index;
+                bestArea = w * h;
+            }
+        }
+        return best;
+    }
+
+    _applyMonitorState(window, target) {
+        const Meta = this._meta;
+        if (target['maximized'] && window.get_maximized() !== Meta.MaximizeFlags.BOTH)
+            window.maximize(Meta.MaximizeFlags.BOTH);
+        if (target['fullscreen'] && !window.fullscreen)
+            window.make_fullscreen();
+    }
+
+    _enteredMonitor(window, monitor) {
+        const awaited = this._awaiting.get(window);
+        if (!awaited || awaited.monitor !== monitor)
+            return;
+        this._awaiting.delete(window);
+        this._applyMonitorState(window, awaited.target);
     }
 
     // --- reading ---
@@ -285,6 +324,7 @@ var QuillamoreService = class QuillamoreService {
         for (const id of this._windows.get(window) || [])
             window.disconnect(id);
         this._windows.delete(window);
+        this._awaiting.delete(window);
         if (this._listed.delete(window.get_id()))
             this._emit('WindowClosed', window.get_id());
     }
