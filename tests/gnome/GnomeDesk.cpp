@@ -309,14 +309,18 @@ bool GnomeDesk::installExtension(const Options& options) {
     const QString target = m_home + QStringLiteral("/.local/share/gnome-shell/extensions/") + extensionUuid;
     QDir().mkpath(target);
     QStringList sources;
-    if (options.extensionFolder.isEmpty()) {
+    // QUILLAMORE_GNOME_EXTENSION runs the tests against an installed extension
+    const QString folderName = options.extensionFolder.isEmpty()
+                                   ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
+                                   : options.extensionFolder;
+    if (folderName.isEmpty()) {
         const QString data = QStringLiteral(QUILLAMORE_SOURCE_DIR "/data");
         const QDir folder(data + QStringLiteral("/gnome-shell/") + extensionUuid);
         for (const QString& name : folder.entryList(QDir::Files))
             sources << folder.filePath(name);
         sources << data + QStringLiteral("/org.quillamore.Shell1.xml");
     } else {
-        const QDir folder(options.extensionFolder);
+        const QDir folder(folderName);
         for (const QString& name : folder.entryList(QDir::Files))
             sources << folder.filePath(name);
     }

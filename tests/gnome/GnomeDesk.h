@@ -32,7 +32,8 @@ public:
 
     struct Options {
         // A folder laid out as the extension is installed (metadata.json, extension.js, ... and
-        // org.quillamore.Shell1.xml); empty: the one in the source tree.
+        // org.quillamore.Shell1.xml); empty: the one QUILLAMORE_GNOME_EXTENSION names, else the one in the
+        // source tree.
         QString extensionFolder;
         bool enableExtension = true;
     };

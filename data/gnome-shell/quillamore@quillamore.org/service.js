@@ -59,6 +59,7 @@ var QuillamoreService = class QuillamoreService {
         this._handlers = [];      // [emitter, id] of the shell-wide signals
         this._windows = new Map(); // window -> handler ids
         this._listed = new Set();  // ids of the windows announced with WindowOpened
+        this._unshown = new Set(); // windows opened while enabled that mutter has not placed and shown yet
         this._awaiting = new Map(); // window -> {monitor, target}: maximized or full screen once there
         this._connectors = [];     // connector per monitor index, from mutter's DisplayConfig
         this._connectorsAsked = 0; // the newest GetCurrentState asked, so older answers are dropped
@@ -102,6 +103,7 @@ var QuillamoreService = class QuillamoreService {
         }
         this._windows.clear();
         this._listed.clear();
+        this._unshown.clear();
         this._awaiting.clear();
         if (this._displayConfigWatch) {
             this._gio.bus_unwatch_name(this._displayConfigWatch);
@@ -274,10 +276,10 @@ var QuillamoreService = class QuillamoreService {
 
     // --- reading ---
 
-    // The windows a user places, as the X11 side lists its standard windows.
+    // The windows a user places, as the X11 side lists its standard windows, once mutter has placed them.
     _isListed(window) {
         const Meta = this._meta;
-        if (window.is_override_redirect() || window.is_skip_taskbar())
+        if (this._unshown.has(window) || window.is_override_redirect() || window.is_skip_taskbar())
             return false;
         switch (window.get_window_type()) {
         case Meta.WindowType.NORMAL:
@@ -305,17 +307,27 @@ var QuillamoreService = class QuillamoreService {
         this._handlers.push([emitter, emitter.connect(signal, callback)]);
     }
 
-    _track(window, announce) {
+    _track(window, opening) {
         if (this._windows.has(window))
             return;
         const ids = WINDOW_CHANGES.map(signal => window.connect(signal, () => this._changed(window)));
         for (const signal of LISTING_CHANGES)
             ids.push(window.connect(signal, () => this._relist(window)));
         ids.push(window.connect('unmanaged', () => this._untrack(window)));
+        // a Wayland client's new window has its frame and monitor from mutter's placement only when first
+        // shown (after the client's first frame); an X11 window is placed as mutter takes it on, and one
+        // that opens minimized is placed as it is
+        if (opening && !window.minimized &&
+            window.get_client_type() === this._meta.WindowClientType.WAYLAND)
+            this._unshown.add(window);
+        ids.push(window.connect('shown', () => {
+            if (this._unshown.delete(window))
+                this._relist(window);
+        }));
         this._windows.set(window, ids);
         if (this._isListed(window)) {
             this._listed.add(window.get_id());
-            if (announce)
+            if (opening)
                 this._emit('WindowOpened', window.get_id());
         }
     }
@@ -325,6 +337,7 @@ var QuillamoreService = class QuillamoreService {
             window.disconnect(id);
         this._windows.delete(window);
         this._awaiting.delete(window);
+        this._unshown.delete(window);
         if (this._listed.delete(window.get_id()))
             this._emit('WindowClosed', window.get_id());
     }
