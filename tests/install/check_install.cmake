@@ -16,6 +16,11 @@ foreach(path
         share/metainfo/org.quillamore.Quillamore.metainfo.xml
         share/icons/hicolor/scalable/apps/org.quillamore.Quillamore.svg
         share/dbus-1/interfaces/org.quillamore.Quillamore.xml
+        share/dbus-1/interfaces/org.quillamore.Shell1.xml
+        share/gnome-shell/extensions/quillamore@quillamore.org/metadata.json
+        share/gnome-shell/extensions/quillamore@quillamore.org/extension.js
+        share/gnome-shell/extensions/quillamore@quillamore.org/service.js
+        share/gnome-shell/extensions/quillamore@quillamore.org/org.quillamore.Shell1.xml
         share/man/man1/quillamore.1.gz
         share/bash-completion/completions/quillamore
         share/zsh/vendor-completions/_quillamore
