@@ -1,6 +1,7 @@
 #include "cards/DisplayIdentifiers.h"
 #include "controller/Commands.h"
 #include "controller/Controller.h"
+#include "controller/Logging.h"
 #include "controller/RemoteCommands.h"
 #include "kit/Icons.h"
 #include "model/ProfileStore.h"
@@ -8,8 +9,10 @@
 #include "platform/dbus/DBusWatcher.h"
 #include "platform/dbus/LogindSession.h"
 #include "platform/dbus/RemoteClient.h"
+#include "platform/dbus/SessionBusProbe.h"
 #include "platform/dbus/SingleInstance.h"
 #include "platform/Notifications.h"
+#include "platform/SessionKind.h"
 #include "platform/SettingsDefaults.h"
 #include "platform/SystemClock.h"
 #include "platform/ThreadWorkerQueue.h"
@@ -101,6 +104,26 @@ std::optional<QString> missingDisplay() {
         return QStringLiteral("no X display is set (DISPLAY is empty)");
     if (!X11Platform::canConnect(display))
         return QStringLiteral("the X display %1 cannot be reached").arg(QString::fromLocal8Bit(display));
+    return std::nullopt;
+}
+
+// Why the program cannot work in the session it was started in, or nothing when it can. Under Wayland
+// XWayland shows only the X11 clients: acting through it would leave every Wayland window alone and
+// still report success.
+std::optional<QString> unservedSession(Backend backend) {
+    switch (backend) {
+    case Backend::x11:
+        return std::nullopt;
+    case Backend::gnome:
+        return QStringLiteral("Quillamore cannot move windows in GNOME on Wayland yet, and through XWayland "
+                              "it would see only the X11 applications; it needs an X11 session with an "
+                              "EWMH window manager.\n");
+    case Backend::unsupportedWayland:
+        return QStringLiteral(
+            "Quillamore works in an X11 session with an EWMH window manager and in GNOME on "
+            "Wayland, but this is another Wayland desktop, where it cannot move other "
+            "applications' windows.\n");
+    }
     return std::nullopt;
 }
 
@@ -252,10 +275,19 @@ int main(int argc, char* argv[]) {
     if (line.verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("quillamore.*.debug=true"));
 
-    // Other applications' windows can only be read and moved through X11, whatever Qt would choose. The
-    // check comes before anything claims the single instance, so a start without X keeps no later
-    // start in the real session out.
+    // The session decides how other applications' windows are read and moved; the program's own windows
+    // are X11 ones, whatever Qt would choose. The checks come before anything claims the single
+    // instance, so a refused start keeps no later start in the real session out.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    const quillamore::Backend backend =
+        quillamore::chooseBackend(quillamore::SessionMarkers::fromEnvironment(), [] {
+            return quillamore::sessionBusNameHasOwner(QStringLiteral("org.gnome.Shell"));
+        });
+    qCDebug(quillamore::logSession).noquote() << "desktop backend:" << quillamore::backendName(backend);
+    if (const auto unserved = quillamore::unservedSession(backend)) {
+        std::fputs(unserved->toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     if (const auto missing = quillamore::missingDisplay()) {
         const QString sentence =
             QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "

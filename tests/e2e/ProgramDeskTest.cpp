@@ -5,7 +5,9 @@
 #include "model/ProfileStore.h"
 #include "placement/ApplyLayout.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,10 @@ const QString notes = QStringLiteral("Notes");
 const QString left = QStringLiteral("Left note");
 // Somewhere else on the left monitor, so the samples stay spread over both monitors.
 const Rect moved{600, 400, 420, 320};
+// How the program refuses a Wayland desktop it cannot work with.
+constexpr const char* unsupportedWayland =
+    "works in an X11 session with an EWMH window manager and in GNOME on Wayland, but this is another "
+    "Wayland desktop, where it cannot move other applications' windows";
 
 class ProgramDesk : public e2e::Story {
 protected:
@@ -141,13 +147,17 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
         const char* name;
         std::vector<std::pair<QString, QString>> set;
         QStringList unset;
+        std::vector<std::string> says;
     };
+    const std::vector<std::string> noX = {"needs an X11 session with an EWMH window manager",
+                                          "under Wayland it cannot move other applications' windows"};
     const std::vector<Case> cases = {
         {"a Wayland session",
          {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}},
-         {"DISPLAY"}},
-        {"an empty DISPLAY", {{"DISPLAY", ""}}, {}},
-        {"a display nobody serves", {{"DISPLAY", ":999"}}, {}},
+         {"DISPLAY"},
+         {unsupportedWayland}},
+        {"an empty DISPLAY", {{"DISPLAY", ""}}, {}, noX},
+        {"a display nobody serves", {{"DISPLAY", ":999"}}, {}, noX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,9 +169,8 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
         ASSERT_NO_FATAL_FAILURE(start(environment));
         EXPECT_TRUE(program.exitedWith(1));
         const std::string text = program.stderrText();
-        EXPECT_NE(text.find("needs an X11 session with an EWMH window manager"), std::string::npos) << text;
-        EXPECT_NE(text.find("under Wayland it cannot move other applications' windows"), std::string::npos)
-            << text;
+        for (const std::string& part : c.says)
+            EXPECT_NE(text.find(part), std::string::npos) << text;
     }
 
     // none of them kept the real start out
@@ -169,6 +178,61 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
     EXPECT_TRUE(program.runsFor(2000)) << program.stderrText();
     ASSERT_TRUE(program.send(SIGTERM));
     EXPECT_TRUE(program.exitedWith(0));
+}
+
+// XWayland gives a Wayland session an X display too, with only the X11 clients on it: acting there would
+// restore a few windows, leave the Wayland ones alone and still look like success. The program refuses
+// instead, before it touches the display, and leaves the later real start free.
+TEST_F(ProgramDesk, InAWaylandSessionItRefusesTheXWaylandDisplay) {
+    ASSERT_NO_FATAL_FAILURE(startWithWindows());
+    ASSERT_TRUE(program.endsWithTerm());
+    ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
+    const QString store = home.filePath(QStringLiteral(".local/share/Quillamore/profiles.json"));
+    const QByteArray stored = [&] {
+        QFile file(store);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(stored.isEmpty());
+
+    struct Case {
+        const char* name;
+        bool shellOnBus;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"another Wayland desktop", false, unsupportedWayland},
+        {"GNOME Shell on the bus", true, "cannot move windows in GNOME on Wayland yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // the test's own connection is the desk's private session bus
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (c.shellOnBus)
+            ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-99"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        ASSERT_TRUE(environment.contains(QStringLiteral("DISPLAY")));
+        ASSERT_NO_FATAL_FAILURE(start(environment));
+        const testing::AssertionResult refused = program.exitedWith(1);
+        if (c.shellOnBus)
+            bus.unregisterService(QStringLiteral("org.gnome.Shell"));
+        EXPECT_TRUE(refused);
+        const std::string text = program.stderrText();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_TRUE(e2e::shownWindows().empty()) << "it showed a window of its own on the X display";
+    }
+
+    // A start that worked on the X display would have run past its launch wait and put the left note
+    // back before the wait for its exit gave up; the refused ones neither moved it nor wrote the store.
+    EXPECT_TRUE(stillMoved());
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+
+    ASSERT_NO_FATAL_FAILURE(start(home.environment()));
+    EXPECT_TRUE(program.runsFor(2000)) << program.stderrText();
+    EXPECT_TRUE(program.endsWithTerm());
 }
 
 // ---- the desk under the running program
