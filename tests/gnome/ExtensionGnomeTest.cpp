@@ -27,10 +27,12 @@ struct ClientKind {
     int sizeTolerance;
 };
 
+// gtk3-demo rather than gtk3-widget-factory from the same package: the factory's spinner keeps the
+// shell's software renderer busy on more than a core for as long as it is open
 const ClientKind gtkWayland{"gtk_wayland",
-                            {QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-widget-factory")},
+                            {QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")},
                             "wayland",
-                            "gtk3-widget-factory",
+                            "gtk3-demo",
                             0};
 const ClientKind xterm{
     "xterm_x11",
@@ -164,7 +166,7 @@ TEST_F(GnomeTest, ListsMonitors) {
 // A native Wayland window and an Xwayland one, each with every key, bottom of the stack first.
 TEST_F(GnomeTest, ListsWaylandAndX11Windows) {
     const quint64 gtk = open(gtkWayland);
-    ASSERT_NE(gtk, 0u) << "no gtk3-widget-factory window";
+    ASSERT_NE(gtk, 0u) << "no gtk3-demo window";
     const quint64 term = open(xterm);
     ASSERT_NE(term, 0u) << "no xterm window";
     // the newest is focused and on top
