@@ -278,6 +278,34 @@ TEST_P(GnomeClientTest, AppliesStates) {
 INSTANTIATE_TEST_SUITE_P(Clients, GnomeClientTest, ::testing::Values(gtkWayland, xterm),
                          [](const auto& client) { return std::string(client.param.name); });
 
+// Onto the next workspace (the shell adds it, as its workspaces come and go with use), onto all of them and
+// back onto the first.
+TEST_F(GnomeTest, MovesAcrossWorkspaces) {
+    const quint64 id = open(xterm);
+    ASSERT_NE(id, 0u);
+    const QRect frame(200, 200, 600, 400);
+    const struct {
+        const char* name;
+        QVariantMap state;
+        int workspace;
+        bool onAll;
+    } steps[] = {
+        {"next", {{QStringLiteral("workspace"), 1}}, 1, false},
+        {"all", {{QStringLiteral("on-all-workspaces"), true}}, -1, true},
+        {"first", {{QStringLiteral("on-all-workspaces"), false}, {QStringLiteral("workspace"), 0}}, 0, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(shell->applyFrames({{id, frame, step.state}}), QList<int>{0});
+        const auto after = waitFor(id, [&](const ShellWindow& w) {
+            return w.workspace == step.workspace && w.onAllWorkspaces == step.onAll;
+        });
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->workspace, step.workspace);
+        EXPECT_EQ(after->onAllWorkspaces, step.onAll);
+    }
+}
+
 // A Wayland client draws its moved window only with its next frame: maximized onto the other monitor while
 // the client is stopped, the window ends up maximized there once the client runs again.
 TEST_F(GnomeTest, MaximizesABusyWaylandWindowOnItsTargetMonitor) {

@@ -217,7 +217,9 @@ var QuillamoreService = class QuillamoreService {
         const before = window.get_frame_rect();
         const moves = before.x !== x || before.y !== y;
         const resizes = before.width !== width || before.height !== height;
-        if ((moves && !window.allows_move()) || (resizes && !window.allows_resize()))
+        // a window that stays full screen or maximized where it is has its frame from that state
+        const free = !window.fullscreen && !window.get_maximized();
+        if (free && ((moves && !window.allows_move()) || (resizes && !window.allows_resize())))
             result = Result.REFUSED;
         // without the plain move first mutter takes only the size of a move-and-resize
         window.move_frame(false, x, y);
