@@ -67,6 +67,11 @@ protected:
     }
 
     void TearDown() override {
+        // a JavaScript error in the extension lands in the shell's log with the extension's path in its stack
+        if (desk.isRunning()) {
+            const QByteArray log = desk.shellLog();
+            EXPECT_FALSE(log.contains("quillamore@quillamore.org/")) << log.toStdString();
+        }
         events.reset();
         shell.reset();
         desk.stop();
@@ -141,7 +146,6 @@ TEST_F(GnomeTest, ExtensionIsEnabledAndAnswers) {
     EXPECT_EQ(info.value(QStringLiteral("state")).toInt(), 1) << "1 is enabled";
     EXPECT_EQ(info.value(QStringLiteral("error")).toString(), QString());
     EXPECT_EQ(shell->version(), 1u);
-    EXPECT_FALSE(desk.shellLog().contains("quillamore@quillamore.org/")) << desk.shellLog().toStdString();
     std::printf("the shell answered through the extension after %lld ms\n", desk.startMs());
 }
 
