@@ -72,13 +72,15 @@ void ActionButton::paintEvent(QPaintEvent*) {
     beginPaint(painter);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     constexpr double radius = 8;
-    QColor fill = m_prominent ? pine() : withAlpha(look::secondary(palette()), 0.13);
+    // disabled, a prominent button looks plain, as the desktop's styles draw a disabled default button
+    const bool prominent = m_prominent && isEnabled();
+    QColor fill = prominent ? pine() : withAlpha(look::secondary(palette()), 0.13);
     const bool lit = isEnabled() && underMouse();
-    if (m_prominent && isDown())
+    if (prominent && isDown())
         fill = fill.darker(115);
-    else if (m_prominent && lit)
+    else if (prominent && lit)
         fill = fill.lighter(112);
-    else if (!m_prominent && (isDown() || lit))
+    else if (!prominent && (isDown() || lit))
         fill = withAlpha(look::secondary(palette()), isDown() ? 0.26 : 0.2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -86,7 +88,9 @@ void ActionButton::paintEvent(QPaintEvent*) {
     paintFocusRing(painter, shape, radius);
 
     const QFont f = titleFont();
-    const QColor ink = m_prominent ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+    const QColor window = palette().color(QPalette::Window);
+    const QColor ink = this->ink(prominent ? QColor(Qt::white) : palette().color(QPalette::WindowText),
+                                 look::mix(window, QColor(fill.rgb()), fill.alphaF()));
     const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(f);
     const int gap = symbol ? symbolGap : 0;
     const int room = std::max(0, width() - 16 - symbol - gap);

@@ -69,6 +69,8 @@ QFont FlatButton::labelFont() const {
 }
 
 QColor FlatButton::colorOf(Tone tone) const {
+    if (!isEnabled())
+        return ink(palette().color(QPalette::WindowText));
     switch (tone) {
     case Tone::accent:
         return look::accent(palette());
@@ -132,22 +134,21 @@ void FlatButton::paintEvent(QPaintEvent*) {
     const QFont f = labelFont();
     const int symbol = look::symbolSize(f);
     const int trailing = look::symbolSize(look::font(font(), look::TextSize::caption));
-    const qreal ratio = devicePixelRatioF();
     QRect room = rect().adjusted(m_padX, 0, -m_padX, 0);
     if (m_label.isEmpty()) {
         // a symbol alone: centred
-        const QPixmap image = icons::pixmap(m_symbol, symbol, colorOf(m_symbolTone), ratio);
+        const QPixmap image = symbolPixmap(m_symbol, symbol, colorOf(m_symbolTone));
         painter.drawPixmap(QRect((width() - symbol) / 2, (height() - symbol) / 2, symbol, symbol), image);
         return;
     }
     if (!m_symbol.isEmpty()) {
         const QRect box(room.left(), (height() - symbol) / 2, symbol, symbol);
-        painter.drawPixmap(box, icons::pixmap(m_symbol, symbol, colorOf(m_symbolTone), ratio));
+        painter.drawPixmap(box, symbolPixmap(m_symbol, symbol, colorOf(m_symbolTone)));
         room.setLeft(box.right() + 1 + symbolGap);
     }
     if (!m_trailing.isEmpty()) {
         const QRect box(room.right() - trailing + 1, (height() - trailing) / 2, trailing, trailing);
-        painter.drawPixmap(box, icons::pixmap(m_trailing, trailing, colorOf(Tone::secondary), ratio));
+        painter.drawPixmap(box, symbolPixmap(m_trailing, trailing, colorOf(Tone::secondary)));
         room.setRight(box.left() - 1 - symbolGap);
     }
     painter.setFont(f);

@@ -1,5 +1,7 @@
 #include "kit/Icons.h"
 
+#include "kit/ControlParts.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -84,7 +86,7 @@ QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color
     if (mode != QIcon::Disabled)
         return render(name, size, color, devicePixelRatio);
     if (color)
-        return render(name, size, palette.color(QPalette::Disabled, QPalette::WindowText), devicePixelRatio);
+        return render(name, size, controls::disabledInk(palette), devicePixelRatio);
     const QPixmap own = render(name, size, std::nullopt, devicePixelRatio);
     if (own.isNull())
         return own;

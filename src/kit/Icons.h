@@ -19,8 +19,8 @@ namespace icons {
 // empty pixmap for an unknown name.
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 // The symbol as a control in `mode` shows it: in `color` (none: the drawing's own colours, as the mark's),
-// and disabled in `palette`'s disabled text colour, a drawing in its own colours faded, as the desktop
-// shows disabled text. Controls pass their own palette.
+// and disabled in `palette`'s disabled text colour (made legible, as controls::disabledInk), a drawing in
+// its own colours faded, as the desktop shows disabled text. Controls pass their own palette.
 QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color, QIcon::Mode mode,
                const QPalette& palette, qreal devicePixelRatio);
 

@@ -1,5 +1,7 @@
 #include "kit/MenuButton.h"
 
+#include "kit/ControlParts.h"
+#include "kit/Icons.h"
 #include "kit/Look.h"
 
 #include <QKeyEvent>
@@ -38,7 +40,19 @@ void MenuButton::keyPressEvent(QKeyEvent* event) {
 
 void MenuButton::beginPaint(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.44);
+}
+
+QColor MenuButton::ink(const QColor& color) const {
+    return isEnabled() ? color : controls::disabledInk(palette());
+}
+
+QColor MenuButton::ink(const QColor& color, const QColor& background) const {
+    return isEnabled() ? color : controls::disabledInk(palette(), background);
+}
+
+QPixmap MenuButton::symbolPixmap(const QString& name, int size, const QColor& color) const {
+    return icons::pixmap(name, size, color, isEnabled() ? QIcon::Normal : QIcon::Disabled, palette(),
+                         devicePixelRatioF());
 }
 
 bool MenuButton::showsFocus() const {
@@ -50,7 +64,6 @@ void MenuButton::paintFocusRing(QPainter& painter, const QRectF& shape, double r
     if (!showsFocus())
         return;
     painter.save();
-    painter.setOpacity(1.0);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawPath(look::roundedPath(shape.adjusted(1, 1, -1, -1), std::max(0.0, radius - 1)));

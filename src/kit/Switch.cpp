@@ -1,7 +1,7 @@
 #include "kit/Switch.h"
 
 #include "kit/Colors.h"
-#include "kit/Look.h"
+#include "kit/ControlParts.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,33 +40,24 @@ void Switch::keyPressEvent(QKeyEvent* event) {
 void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.44);
     const QSize size = sizeHint();
     const QRectF track(0.5, (height() - size.height()) / 2.0 + 0.5, size.width() - 1.0, size.height() - 1.0);
     const double radius = track.height() / 2;
     const QPalette& colours = palette();
-    const QColor off = look::mix(colours.color(QPalette::Window), colours.color(QPalette::WindowText), 0.28);
-    QColor fill = isChecked() ? look::accent(colours) : off;
-    if (isDown())
-        fill = fill.darker(112);
+    const controls::SwitchColors drawn = controls::switchColors(colours, isChecked(), isEnabled());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
+    painter.setBrush(isDown() ? drawn.track.darker(112) : drawn.track);
     painter.drawRoundedRect(track, radius, radius);
 
     const double inset = 2;
     const double knob = track.height() - 2 * inset;
     const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
-    // on the dark palette's light accent the knob is dark, as on any mark drawn over the accent
-    if (isChecked())
-        painter.setBrush(look::onAccent(colours));
-    else
-        painter.setBrush(isDark(colours) ? QColor(0xf2, 0xf2, 0xf2) : QColor(Qt::white));
+    painter.setBrush(drawn.knob);
     painter.setPen(QPen(withAlpha(Qt::black, 0.18), 0.8));
     painter.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
 
     // a ring only when the keyboard brought the focus here
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setOpacity(1.0);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colours.color(QPalette::Highlight), 2));
         painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);

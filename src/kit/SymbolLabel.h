@@ -10,7 +10,7 @@ namespace quillamore {
 
 // A symbol beside text, drawn when painted for the pixel ratio of what it is painted on, so it stays
 // sharp at any scale and on the screen its window moved to (a label's pixmap keeps the ratio it was made
-// for). Disabled, it takes the palette's disabled text colour.
+// for). Disabled, it takes the palette's disabled text colour, made legible.
 class SymbolLabel final : public QWidget {
 public:
     explicit SymbolLabel(QWidget* parent = nullptr);

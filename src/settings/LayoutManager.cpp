@@ -91,13 +91,12 @@ protected:
         }
         paintFocusRing(painter, shape, 5);
         const int symbol = look::symbolSize(font());
-        QPixmap chevron = icons::pixmap(QStringLiteral("chevron.down"), symbol, look::secondary(palette()),
-                                        devicePixelRatioF());
+        QPixmap chevron = symbolPixmap(QStringLiteral("chevron.down"), symbol, look::secondary(palette()));
         if (!isChecked())
             chevron = chevron.transformed(QTransform().rotate(-90));
         chevron.setDevicePixelRatio(devicePixelRatioF());
         painter.drawPixmap(QRect(4, (height() - symbol) / 2, symbol, symbol), chevron);
-        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setPen(ink(palette().color(QPalette::WindowText)));
         painter.setFont(font());
         painter.drawText(rect().adjusted(4 + symbol + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     }
@@ -170,10 +169,10 @@ void LayoutPinRow::paintEvent(QPaintEvent*) {
     }
     paintFocusRing(painter, shape, rowRadius);
 
-    const QColor secondary = look::secondary(palette());
+    const QColor secondary = ink(look::secondary(palette()));
     const int symbol = look::symbolSize(font());
     painter.drawPixmap(QRect(rowPadX, (height() - symbol) / 2, symbol, symbol),
-                       icons::pixmap(QStringLiteral("pin"), symbol, secondary, devicePixelRatioF()));
+                       symbolPixmap(QStringLiteral("pin"), symbol, secondary));
 
     const QFontMetrics count(countFont());
     const int countWidth = count.horizontalAdvance(m_count) + 2;
@@ -185,7 +184,7 @@ void LayoutPinRow::paintEvent(QPaintEvent*) {
     const int nameLeft = rowPadX + symbol + rowGap;
     const QRect nameBox(nameLeft, 0, std::max(0, countBox.left() - rowGap - nameLeft), height());
     painter.setFont(nameFont());
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(ink(palette().color(QPalette::WindowText)));
     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(nameFont()).elidedText(m_name, Qt::ElideRight, nameBox.width()));
 }

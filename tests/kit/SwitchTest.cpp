@@ -1,8 +1,13 @@
 #include "kit/Switch.h"
 
 #include "kit/Colors.h"
+#include "kit/ControlParts.h"
 #include "kit/Look.h"
+#include "support/Palettes.h"
 #include "support/WidgetsEnvironment.h"
+
+#include <QApplication>
+#include <QStyle>
 
 #include <QImage>
 #include <QPalette>
@@ -46,6 +51,35 @@ TEST(Switch, DrawnInThePalettesColoursOnLightAndDark) {
         EXPECT_EQ(image.pixelColor(left).rgb(), look::accent(palette).rgb());
         EXPECT_GE(contrast(image.pixelColor(left), c.window), 4.5) << "the track";
         EXPECT_GE(contrast(image.pixelColor(right), image.pixelColor(left)), 4.5) << "the knob";
+    }
+}
+
+// Disabled, the switch is drawn in its disabled colours rather than faded as a whole, which left the light
+// palette's off knob hard to find.
+TEST(Switch, DisabledIsDrawnInItsDisabledColoursNotFaded) {
+    struct Case {
+        const char* name;
+        QPalette palette;
+    };
+    const Case cases[] = {
+        {"light", QApplication::style()->standardPalette()},
+        {"dark", palettes::dark()},
+    };
+    for (const Case& c : cases) {
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (checked ? ", on" : ", off"));
+            Switch toggle(QStringLiteral("Test"));
+            toggle.setPalette(c.palette);
+            toggle.setChecked(checked);
+            toggle.setEnabled(false);
+            toggle.resize(toggle.sizeHint());
+            const QPoint left(toggle.width() / 4, toggle.height() / 2);
+            const QPoint right(toggle.width() * 3 / 4, toggle.height() / 2);
+            const QImage image = toggle.grab().toImage();
+            const controls::SwitchColors wanted = controls::switchColors(toggle.palette(), checked, false);
+            EXPECT_EQ(image.pixelColor(checked ? left : right).rgb(), wanted.track.rgb()) << "the track";
+            EXPECT_EQ(image.pixelColor(checked ? right : left).rgb(), wanted.knob.rgb()) << "the knob";
+        }
     }
 }
 

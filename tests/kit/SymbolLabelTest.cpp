@@ -1,4 +1,5 @@
 #include "kit/SymbolLabel.h"
+#include "kit/ControlParts.h"
 #include "kit/Icons.h"
 #include "support/WidgetsEnvironment.h"
 
@@ -60,11 +61,12 @@ TEST(SymbolLabel, IsDrawnForThePixelRatioOfItsScreen) {
     EXPECT_TRUE(sameDrawing(painted(mark), icons::mark(48, ratio)));
 }
 
+// The style's light palette's disabled text is too faint to read, so the label reads it made legible.
 TEST(SymbolLabel, TakesThePalettesDisabledTextColourWhenDisabled) {
     SymbolLabel symbol;
     symbol.setSymbol(QStringLiteral("lock"), 16, Qt::red);
     symbol.setEnabled(false);
-    const QColor disabled = symbol.palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor disabled = controls::disabledInk(symbol.palette());
     EXPECT_TRUE(sameDrawing(painted(symbol),
                             icons::pixmap(QStringLiteral("lock"), 16, disabled, symbol.devicePixelRatioF())));
 }
