@@ -15,8 +15,7 @@ test_packages=(
     groff-base zsh lintian
 )
 # The GNOME test desk (tests/gnome): a headless GNOME Shell on Wayland with Xwayland, our extension loaded,
-# and a native Wayland and an X11 client to place. Not in the lists above: whether a run brings it in is
-# decided where the lists are used.
+# and a native Wayland and an X11 client to place. scripts/test brings it in; scripts/run does not need it.
 gnome_packages=(
     gnome-shell xwayland dbus gtk-3-examples xterm
 )
