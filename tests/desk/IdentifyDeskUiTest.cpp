@@ -242,16 +242,21 @@ TEST_F(IdentifyDeskUi, Pictures) {
         identifiers.show(displays, names);
         const std::vector<xcb_window_t> windows = windowsOf(identifiers);
         ASSERT_TRUE(spinUntil([&] { return allViewable(windows); }, 2000));
-        const QRect card = identifiers.cards().at(1)->geometry();
-        ASSERT_TRUE(spinUntil([&] { return server.pixelAt(card.center()) != deskColour; }, 2000));
-        const QRect around = server.window(windows[1]).frame.adjusted(-28, -28, 28, 28);
+        // the server's pixels: under QT_SCALE_FACTOR the widgets count larger ones
+        const qreal ratio = identifiers.cards().at(1)->devicePixelRatioF();
+        const QRect frame = server.window(windows[1]).frame;
+        ASSERT_TRUE(spinUntil([&] { return server.pixelAt(frame.center()) != deskColour; }, 2000));
+        const int margin = qRound(28 * ratio);
+        const QRect around = frame.adjusted(-margin, -margin, margin, margin);
         const QString crop = QStringLiteral("%1x%2+%3+%4")
                                  .arg(around.width())
                                  .arg(around.height())
                                  .arg(around.x())
                                  .arg(around.y());
-        const QString path = QDir(folder).filePath(dark ? QStringLiteral("cards-dark.png")
-                                                        : QStringLiteral("cards-light.png"));
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("cards-%1%2.png")
+                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                           ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio)));
         EXPECT_EQ(QProcess::execute(QStringLiteral("import"),
                                     {QStringLiteral("-window"), QStringLiteral("root"),
                                      QStringLiteral("-crop"), crop, QStringLiteral("+repage"), path}),

@@ -1,7 +1,7 @@
 // Pictures of the display map for the docs: a two- and a three-display desk with windows, each in a light
 // and a dark palette, then the keyboard focus on a display and a map that cannot be used, drawn at device
-// pixel ratio 2 and saved as PNGs into the folder given as the only argument. Needs no X server:
-// QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
+// pixel ratio 2 (at the screen's under QT_SCALE_FACTOR) and saved as PNGs into the folder given as the only
+// argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
 #include "kit/DisplayMap.h"
 #include "support/Palettes.h"
 
@@ -69,6 +69,18 @@ QString shownName(const Display& d) {
 
 enum class State { normal, focused, inert };
 
+// Drawn at the screen's pixel ratio when the desktop is scaled (QT_SCALE_FACTOR=1.5 makes the "@1.5x"
+// pictures), else at 2.
+qreal pictureRatio() {
+    const qreal screen = qApp->devicePixelRatio();
+    return screen > 1 ? screen : 2;
+}
+
+QString pictureName(const QString& name) {
+    const qreal screen = qApp->devicePixelRatio();
+    return screen > 1 ? QStringLiteral("%1@%2x.png").arg(name).arg(screen) : name + QStringLiteral(".png");
+}
+
 // The map as the menu shows it: the panel's width less its padding, 115 points high.
 bool save(const Desk& desk, const QPalette& palette, const QString& path, State state = State::normal) {
     QApplication::setPalette(palette);
@@ -94,8 +106,10 @@ bool save(const Desk& desk, const QPalette& palette, const QString& path, State 
         QApplication::processEvents();
     }
 
-    QImage image(panel.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    const qreal ratio = pictureRatio();
+    QImage image(QSize(qRound(panel.width() * ratio), qRound(panel.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     panel.render(&image);
     const bool saved = image.save(path);
@@ -125,12 +139,13 @@ int main(int argc, char** argv) {
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = palettes::dark();
     bool ok = true;
-    ok &= save(twoDisplays(), light, folder.filePath(QStringLiteral("map-two-light.png")));
-    ok &= save(twoDisplays(), dark, folder.filePath(QStringLiteral("map-two-dark.png")));
-    ok &= save(threeDisplays(), light, folder.filePath(QStringLiteral("map-three-light.png")));
-    ok &= save(threeDisplays(), dark, folder.filePath(QStringLiteral("map-three-dark.png")));
-    ok &= save(twoDisplays(), light, folder.filePath(QStringLiteral("map-two-light-focus.png")),
+    ok &= save(twoDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-two-light"))));
+    ok &= save(twoDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-two-dark"))));
+    ok &= save(threeDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-three-light"))));
+    ok &= save(threeDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-three-dark"))));
+    ok &= save(twoDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-two-light-focus"))),
                State::focused);
-    ok &= save(twoDisplays(), dark, folder.filePath(QStringLiteral("map-two-dark-inert.png")), State::inert);
+    ok &= save(twoDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-two-dark-inert"))),
+               State::inert);
     return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Pictures of the open menu for the docs, over a controller on fake platform services: with access, a
 // focused window, pinned layouts and a restore just done; without access; and with many pinned layouts
 // while a clashing name is typed, automation paused. Each in a light and a dark palette, drawn at device
-// pixel ratio 2 and saved as PNGs into the folder given as the only argument. Needs no X server:
-// QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
+// pixel ratio 2 (at the screen's under QT_SCALE_FACTOR) and saved as PNGs into the folder given as the only
+// argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
 #include "controller/ControllerRig.h"
 #include "menu/MenuView.h"
 #include "support/Palettes.h"
@@ -115,6 +115,18 @@ void openWindows(Rig& r) {
     }
 }
 
+// Drawn at the screen's pixel ratio when the desktop is scaled (QT_SCALE_FACTOR=1.5 makes the "@1.5x"
+// pictures), else at 2.
+qreal pictureRatio() {
+    const qreal screen = qApp->devicePixelRatio();
+    return screen > 1 ? screen : 2;
+}
+
+QString pictureName(const QString& name) {
+    const qreal screen = qApp->devicePixelRatio();
+    return screen > 1 ? QStringLiteral("%1@%2x.png").arg(name).arg(screen) : name + QStringLiteral(".png");
+}
+
 bool save(Controller& controller, const QPalette& palette, const QString& path,
           const std::function<void(MenuView&)>& prepare = {}) {
     QApplication::setPalette(palette);
@@ -136,8 +148,10 @@ bool save(Controller& controller, const QPalette& palette, const QString& path,
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
 
-    QImage image(panel.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    const qreal ratio = pictureRatio();
+    QImage image(QSize(qRound(panel.width() * ratio), qRound(panel.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const bool saved = image.save(path);
@@ -182,8 +196,8 @@ int main(int argc, char** argv) {
         r.accessibility.setFocusedWindow(301, r.accessibility.windows(301).value(0));
         r.workspace.setFrontmost(301);
         controller.captureMenuFocus();
-        ok &= save(controller, light, folder.filePath(QStringLiteral("menu-trusted-light.png")));
-        ok &= save(controller, dark, folder.filePath(QStringLiteral("menu-trusted-dark.png")));
+        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-trusted-light"))));
+        ok &= save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-trusted-dark"))));
     }
     {
         // without access
@@ -193,8 +207,8 @@ int main(int argc, char** argv) {
         r.accessibility.setTrusted(false);
         Controller& controller = r.started();
         controller.renameDisplay(leftId, QStringLiteral("Built-in Display"));
-        ok &= save(controller, light, folder.filePath(QStringLiteral("menu-untrusted-light.png")));
-        ok &= save(controller, dark, folder.filePath(QStringLiteral("menu-untrusted-dark.png")));
+        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-untrusted-light"))));
+        ok &= save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-untrusted-dark"))));
     }
     {
         // six pins, so the list scrolls; a name typed that this setup already has; automation paused
@@ -212,8 +226,10 @@ int main(int argc, char** argv) {
             view.findChild<QAbstractButton*>(QStringLiteral("saveAsLayout"))->click();
             view.findChild<QLineEdit*>(QStringLiteral("layoutName"))->setText(QStringLiteral("Reading "));
         };
-        ok &= save(controller, light, folder.filePath(QStringLiteral("menu-pins-light.png")), typeClash);
-        ok &= save(controller, dark, folder.filePath(QStringLiteral("menu-pins-dark.png")), typeClash);
+        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-pins-light"))),
+                   typeClash);
+        ok &=
+            save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-pins-dark"))), typeClash);
     }
     return ok ? 0 : 1;
 }
