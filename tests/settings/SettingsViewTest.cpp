@@ -11,6 +11,7 @@
 #include "kit/SymbolLabel.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
+#include "settings/SettingsRules.h"
 #include "shell/SettingsWindowHost.h"
 #include "support/LookSwitch.h"
 #include "support/Palettes.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
@@ -33,6 +35,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace quillamore {
@@ -547,6 +550,83 @@ TEST_F(SettingsViewTest, AStorageProblemShowsOnEveryPane) {
     }
     EXPECT_FALSE(view->findChild<StatusPill*>()->good());
 }
+
+// The window is as tall as the taller of the setups and the general pane, so showing another pane never
+// resizes it; each pane is laid out at its own height, not at another's.
+TEST_F(SettingsViewTest, ShowingAnotherPaneKeepsTheWindowsSize) {
+    r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), Rect{100, 100, 800, 600});
+    save({setup(r.displays(), QStringLiteral("Desk"), 3, {QStringLiteral("Work"), QStringLiteral("Review")}),
+          setup(laptopDisplays, QStringLiteral("Laptop"))});
+    start();
+    r.c().setAutomatic(false); // a message for the general pane
+    open();
+    const QSize opened = view->size();
+    auto* panes = find<QWidget>(QStringLiteral("panes"));
+    for (const Pane pane : {Pane::general, Pane::layouts, Pane::setups, Pane::general}) {
+        r.c().setSettingsPane(pane);
+        process();
+        SCOPED_TRACE(text(QStringLiteral("paneTitle")).toStdString());
+        EXPECT_EQ(view->size(), opened);
+        QWidget* shown = nullptr;
+        for (QWidget* child : panes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(panes))
+                shown = child;
+        ASSERT_TRUE(shown);
+        const QLayout* layout = shown->layout();
+        EXPECT_EQ(panes->height(), layout->hasHeightForWidth() ? layout->totalHeightForWidth(panes->width())
+                                                               : layout->totalSizeHint().height());
+    }
+}
+
+// ---- a pane behind the others
+
+struct HiddenPaneCase {
+    const char* name;
+    Pane hidden;
+    Pane shown;
+    std::function<void(Rig&)> change;
+    // whether the hidden pane shows what the change brought
+    std::function<bool(const QWidget* view)> followed;
+};
+
+void PrintTo(const HiddenPaneCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsHiddenPane : public SettingsViewTest, public ::testing::WithParamInterface<HiddenPaneCase> {};
+
+TEST_P(SettingsHiddenPane, IsLeftAsItWasAndReadAgainWhenShown) {
+    const HiddenPaneCase& c = GetParam();
+    start();
+    r.c().setSettingsPane(c.shown);
+    open();
+    ASSERT_FALSE(c.followed(view.get()));
+
+    c.change(r);
+    settle();
+    EXPECT_FALSE(c.followed(view.get())) << "read while behind the pane shown";
+
+    r.c().setSettingsPane(c.hidden);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.followed(view.get()); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, SettingsHiddenPane,
+    ::testing::Values(
+        HiddenPaneCase{"general", Pane::general, Pane::setups, [](Rig& r) { r.c().setAutomatic(false); },
+                       [](const QWidget* view) {
+                           return !widgets::find<Switch>(view, QStringLiteral("automatic"))->isChecked() &&
+                                  !widgets::find<QLabel>(view, QStringLiteral("message"))->text().isEmpty();
+                       }},
+        HiddenPaneCase{"setups", Pane::setups, Pane::general,
+                       [](Rig& r) {
+                           r.plugThird();
+                           r.after(1);
+                       },
+                       [](const QWidget* view) {
+                           return view->findChild<DisplayNameRow*>(QStringLiteral("displayNameRow3")) !=
+                                  nullptr;
+                       }}));
 
 // The controls of the pane shown, each with a name for assistive technology, reached by Tab from the first
 // pane button in the order given.
