@@ -207,8 +207,9 @@ TEST_F(ProgramDesk, InAWaylandSessionItRefusesTheXWaylandDisplay) {
         SCOPED_TRACE(c.name);
         // the test's own connection is the desk's private session bus
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (c.shellOnBus)
+        if (c.shellOnBus) {
             ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
+        }
         QProcessEnvironment environment = home.environment();
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-99"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
