@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenSpace.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -11,13 +13,7 @@ namespace quillamore {
 // origin, y down, whole pixels).
 namespace x11 {
 
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
+using PixelRect = quillamore::PixelRect;
 
 // A dock's reservation as _NET_WM_STRUT_PARTIAL states it: widths from the root edges and the
 // inclusive ranges along them.

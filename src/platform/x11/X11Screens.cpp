@@ -1,6 +1,6 @@
 #include "platform/x11/X11Screens.h"
 
-#include "platform/x11/Edid.h"
+#include "platform/Edid.h"
 #include "platform/x11/X11EventWatcher.h"
 
 #include <QThread>
@@ -56,8 +56,7 @@ X11Screens::X11Screens(x11::ConnectionPool& pool)
     : m_pool(pool) {}
 
 Rect X11Screens::toScreenSpace(const x11::PixelRect& r, const x11::PixelRect& primary) {
-    return Rect{double(r.x - primary.x), double((primary.y + primary.height) - (r.y + r.height)),
-                double(r.width), double(r.height)};
+    return quillamore::toScreenSpace(r, primary);
 }
 
 std::optional<QList<Screen>> X11Screens::screens() {
