@@ -1,0 +1,367 @@
+#include "platform/gnome/GnomeAccessibility.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace quillamore {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using gnome::Answer;
+using gnome::ShellWindow;
+
+// One scan asks for every application's windows in a row: one list serves them all.
+constexpr std::chrono::milliseconds listLife{250};
+// The per-window reads of a scan answer from the list it read.
+constexpr std::chrono::milliseconds snapshotLife{1000};
+constexpr quint64 windowLifetime = 1; // mutter never gives a window id twice in a session
+
+ax::Reply success(ax::AnyValue value) {
+    return ax::Reply{ax::Error::success, std::move(value)};
+}
+
+ax::Reply failure(ax::Error error) {
+    return ax::Reply{error, std::monostate{}};
+}
+
+bool finite(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+const ShellWindow* find(const QList<ShellWindow>& windows, qint64 id) {
+    for (const ShellWindow& w : windows)
+        if (qint64(w.id) == id)
+            return &w;
+    return nullptr;
+}
+
+} // namespace
+
+GnomeAccessibility::GnomeAccessibility(gnome::ShellBus bus)
+    : m_bus(std::move(bus)) {}
+
+int GnomeAccessibility::timeoutMs(const Element& element) const {
+    std::lock_guard lock(m_mutex);
+    double seconds = m_globalTimeout;
+    if (const auto it = m_timeouts.find(std::this_thread::get_id()); it != m_timeouts.end()) {
+        if (const auto t = it->second.constFind(element); t != it->second.cend())
+            seconds = *t;
+    }
+    return std::max(1, int(std::lround(seconds * 1000)));
+}
+
+void GnomeAccessibility::setGlobalMessagingTimeout(float seconds) {
+    std::lock_guard lock(m_mutex);
+    m_globalTimeout = seconds > 0 ? seconds : 0.35;
+}
+
+void GnomeAccessibility::setMessagingTimeout(const Element& element, float seconds) {
+    std::lock_guard lock(m_mutex);
+    // element timeouts are the setting thread's own, as on X11
+    auto& timeouts = m_timeouts[std::this_thread::get_id()];
+    if (seconds > 0)
+        timeouts.insert(element, seconds);
+    else
+        timeouts.remove(element);
+}
+
+Trust GnomeAccessibility::isProcessTrusted() {
+    const auto ask = [this]() -> std::optional<bool> {
+        const Answer answer = m_bus.callShell(QStringLiteral("GetVersion"), timeoutMs({}));
+        if (answer.kind == Answer::Kind::absent)
+            return false;
+        if (!answer.ok())
+            return std::nullopt; // a busy Shell says nothing about the extension
+        return true;
+    };
+    std::optional<bool> answer = ask();
+    std::optional<bool> before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = m_trusted;
+    }
+    // Access falls only on a second look: the first may have raced the extension being enabled again.
+    if (answer == false && before != false)
+        answer = ask();
+    if (!answer)
+        return Trust::unknown;
+    std::lock_guard lock(m_mutex);
+    m_trusted = answer;
+    return *answer ? Trust::trusted : Trust::untrusted;
+}
+
+void GnomeAccessibility::requestTrust() {
+    // The extension is the permission: ask the Shell to enable it, should it be installed and off. The
+    // answer is not waited for; the next check tells.
+    QDBusMessage enable = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("/org/gnome/Shell/Extensions"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("EnableExtension"));
+    enable << QStringLiteral("quillamore@quillamore.org");
+    m_bus.connection().asyncCall(enable, 2000);
+}
+
+Element GnomeAccessibility::applicationElement(qint32 pid) {
+    return Element{Element::Kind::application, pid, 0};
+}
+
+Element GnomeAccessibility::windowElement(quint64 id) const {
+    return Element{Element::Kind::window, qint64(id), windowLifetime};
+}
+
+std::optional<GnomeAccessibility::Snapshot> GnomeAccessibility::snapshot(const Element& asking,
+                                                                         std::chrono::milliseconds life) {
+    const quint64 generation = m_generation;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_snapshot && m_snapshot->generation == generation && Clock::now() - m_snapshot->fetched < life)
+            return m_snapshot;
+    }
+    const int timeout = timeoutMs(asking);
+    const Answer list = m_bus.callShell(QStringLiteral("GetWindows"), timeout);
+    if (!list.ok() || list.values.isEmpty())
+        return std::nullopt;
+    auto listed = gnome::shellWindows(list.values.constFirst());
+    if (!listed)
+        return std::nullopt;
+    // every position is relative to the primary's top-left corner: a change of monitors moves them all
+    const Answer monitorsAnswer = m_bus.callShell(QStringLiteral("GetMonitors"), timeout);
+    if (!monitorsAnswer.ok() || monitorsAnswer.values.isEmpty())
+        return std::nullopt;
+    const auto monitors = gnome::shellMonitors(monitorsAnswer.values.constFirst());
+    if (!monitors)
+        return std::nullopt;
+    Snapshot fresh;
+    fresh.windows = std::move(*listed);
+    for (const gnome::ShellMonitor& m : *monitors) {
+        if (m.primary || !fresh.primary)
+            fresh.primary = m.geometry;
+        if (m.primary)
+            break;
+    }
+    fresh.fetched = Clock::now();
+    fresh.generation = generation;
+    std::lock_guard lock(m_mutex);
+    m_snapshot = fresh;
+    return fresh;
+}
+
+std::optional<QList<ShellWindow>> GnomeAccessibility::windows(bool fresh) {
+    const auto s = snapshot({}, fresh ? std::chrono::milliseconds(0) : listLife);
+    if (!s)
+        return std::nullopt;
+    return s->windows;
+}
+
+ax::Reply GnomeAccessibility::copyAttribute(const Element& element, const QString& attribute) {
+    switch (element.kind) {
+    case Element::Kind::application:
+        if (attribute == ax::windows)
+            return windowsOf(element);
+        if (attribute == ax::focusedWindow)
+            return focusedWindowOf(element);
+        return failure(ax::Error::attributeUnsupported);
+    case Element::Kind::window:
+        return windowAttribute(element, attribute);
+    case Element::Kind::none:
+        break;
+    }
+    return failure(ax::Error::illegalArgument);
+}
+
+ax::Reply GnomeAccessibility::windowsOf(const Element& app) {
+    const auto s = snapshot(app, listLife);
+    if (!s)
+        return failure(ax::Error::cannotComplete);
+    QList<Element> members;
+    for (const ShellWindow& w : s->windows)
+        if (w.processKey() == app.key)
+            members.append(windowElement(w.id));
+    return success(members);
+}
+
+ax::Reply GnomeAccessibility::focusedWindowOf(const Element& app) {
+    const Answer focused = m_bus.callShell(QStringLiteral("GetFocusedWindow"), timeoutMs(app));
+    if (!focused.ok() || focused.values.isEmpty())
+        return failure(ax::Error::cannotComplete);
+    bool ok = false;
+    const quint64 id = focused.values.constFirst().toULongLong(&ok);
+    if (!ok)
+        return failure(ax::Error::cannotComplete);
+    if (id == 0)
+        return failure(ax::Error::noValue);
+    // whose it is: from a list read after the answer, so a window opened meanwhile is in it
+    const auto s = snapshot(app, std::chrono::milliseconds(0));
+    if (!s)
+        return failure(ax::Error::cannotComplete);
+    const ShellWindow* w = find(s->windows, qint64(id));
+    if (!w || w->processKey() != app.key)
+        return failure(ax::Error::noValue);
+    return success(windowElement(w->id));
+}
+
+ax::Reply GnomeAccessibility::windowAttribute(const Element& window, const QString& attribute) {
+    const bool known = attribute == ax::subrole || attribute == ax::windowState ||
+                       attribute == ax::identifier || attribute == ax::title || attribute == ax::position ||
+                       attribute == ax::size;
+    if (!known)
+        return failure(ax::Error::attributeUnsupported);
+    if (window.lifetime != windowLifetime)
+        return failure(ax::Error::invalidElement);
+    auto s = snapshot(window, snapshotLife);
+    if (!s)
+        return failure(ax::Error::cannotComplete);
+    const ShellWindow* w = find(s->windows, window.key);
+    if (!w) {
+        // a window the held list does not name may have opened since: only a fresh list tells
+        s = snapshot(window, std::chrono::milliseconds(0));
+        if (!s)
+            return failure(ax::Error::cannotComplete);
+        w = find(s->windows, window.key);
+        if (!w)
+            return failure(ax::Error::invalidElement);
+    }
+    // the extension lists only the windows a user places: normal ones, and dialogs of no other window
+    if (attribute == ax::subrole)
+        return success(ax::standardWindow);
+    if (attribute == ax::windowState)
+        return success(w->state);
+    if (attribute == ax::identifier)
+        return failure(ax::Error::noValue);
+    if (attribute == ax::title)
+        return success(w->title);
+    if (attribute == ax::size)
+        return success(ax::Value{ax::Size{double(w->frame.width), double(w->frame.height)}});
+    if (!s->primary)
+        return failure(ax::Error::cannotComplete);
+    return success(
+        ax::Value{ax::Point{double(w->frame.x - s->primary->x), double(w->frame.y - s->primary->y)}});
+}
+
+ax::Error GnomeAccessibility::setAttribute(const Element& element, const QString& attribute,
+                                           const ax::Value& value) {
+    if (element.kind != Element::Kind::window)
+        return ax::Error::illegalArgument;
+    if (attribute != ax::position && attribute != ax::size)
+        return ax::Error::attributeUnsupported;
+    const auto s = snapshot(element, std::chrono::milliseconds(0));
+    if (!s || !s->primary)
+        return ax::Error::cannotComplete;
+    const ShellWindow* w = find(s->windows, element.key);
+    if (!w || element.lifetime != windowLifetime)
+        return ax::Error::invalidElement;
+    Rect frame{double(w->frame.x - s->primary->x), double(w->frame.y - s->primary->y), double(w->frame.width),
+               double(w->frame.height)};
+    if (attribute == ax::position) {
+        const auto* point = std::get_if<ax::Point>(&value.data);
+        if (!point)
+            return ax::Error::illegalArgument;
+        frame.x = point->x;
+        frame.y = point->y;
+    } else {
+        const auto* size = std::get_if<ax::Size>(&value.data);
+        if (!size)
+            return ax::Error::illegalArgument;
+        frame.width = size->width;
+        frame.height = size->height;
+    }
+    return apply({FrameRequest{element, frame, std::nullopt}}, {std::nullopt}).constFirst();
+}
+
+ax::Error GnomeAccessibility::setWindowState(const Element& window, const WindowState& state) {
+    if (window.kind != Element::Kind::window)
+        return ax::Error::illegalArgument;
+    const auto s = snapshot(window, std::chrono::milliseconds(0));
+    if (!s || !s->primary)
+        return ax::Error::cannotComplete;
+    const ShellWindow* w = find(s->windows, window.key);
+    if (!w || window.lifetime != windowLifetime)
+        return ax::Error::invalidElement;
+    const Rect frame{double(w->frame.x - s->primary->x), double(w->frame.y - s->primary->y),
+                     double(w->frame.width), double(w->frame.height)};
+    return apply({FrameRequest{window, frame, state}}, {gnome::frameStateKeys(state)}).constFirst();
+}
+
+QList<ax::Error> GnomeAccessibility::setFrames(const QList<FrameRequest>& requests) {
+    QList<std::optional<QVariantMap>> states;
+    states.reserve(requests.size());
+    for (const FrameRequest& r : requests)
+        states.append(gnome::frameStateKeys(r.state));
+    return apply(requests, states);
+}
+
+QList<ax::Error> GnomeAccessibility::apply(const QList<FrameRequest>& requests,
+                                           const QList<std::optional<QVariantMap>>& states) {
+    QList<ax::Error> answers(requests.size(), ax::Error::success);
+    const auto s = snapshot({}, listLife);
+    if (!s || !s->primary) {
+        answers.fill(ax::Error::cannotComplete);
+        return answers;
+    }
+    QList<gnome::WireFrame> wire;
+    QList<qsizetype> requestOf;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const FrameRequest& r = requests[i];
+        if (r.window.kind != Element::Kind::window || !finite(r.frame) || r.frame.width < 1 ||
+            r.frame.height < 1) {
+            answers[i] = ax::Error::illegalArgument;
+            continue;
+        }
+        if (r.window.lifetime != windowLifetime) {
+            answers[i] = ax::Error::invalidElement;
+            continue;
+        }
+        // the global top-left space is the stage less the primary's origin
+        gnome::WireFrame frame;
+        frame.id = quint64(r.window.key);
+        frame.x = int(std::lround(r.frame.x)) + s->primary->x;
+        frame.y = int(std::lround(r.frame.y)) + s->primary->y;
+        frame.width = int(std::lround(r.frame.width));
+        frame.height = int(std::lround(r.frame.height));
+        frame.state = states.value(i).value_or(QVariantMap{});
+        wire.append(frame);
+        requestOf.append(i);
+    }
+    if (wire.isEmpty())
+        return answers;
+    const Answer applied = m_bus.applyFrames(wire, std::max(1, int(std::lround(m_applyTimeout * 1000))));
+    const QVariantList codes =
+        applied.ok() && !applied.values.isEmpty() ? applied.values.constFirst().toList() : QVariantList{};
+    QList<gnome::WireFrame> moved;
+    for (qsizetype k = 0; k < requestOf.size(); ++k) {
+        ax::Error& answer = answers[requestOf[k]];
+        bool ok = false;
+        const int code = k < codes.size() ? codes[k].toInt(&ok) : -1;
+        answer = applied.ok() && ok && codes.size() == wire.size() ? gnome::frameAnswer(code)
+                                                                   : ax::Error::cannotComplete;
+        if (answer == ax::Error::success)
+            moved.append(wire[k]);
+    }
+    awaitFrames(moved);
+    return answers;
+}
+
+void GnomeAccessibility::awaitFrames(QList<gnome::WireFrame> moved) {
+    // A Wayland window takes its new frame only once its client has drawn it: wait, bounded, for the
+    // frames to show, so the read that follows sees the truth.
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(m_settleTimeout));
+    while (!moved.isEmpty() && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        invalidate();
+        const auto s = snapshot({}, std::chrono::milliseconds(0));
+        if (!s)
+            break;
+        moved.removeIf([&](const gnome::WireFrame& f) {
+            const ShellWindow* w = find(s->windows, qint64(f.id));
+            return !w || gnome::frameShows(*w, {f.x, f.y, f.width, f.height}, f.state);
+        });
+    }
+    invalidate();
+}
+
+} // namespace quillamore

@@ -1,0 +1,137 @@
+#include "platform/gnome/GnomeEventWatcher.h"
+
+#include "platform/gnome/GnomeAccessibility.h"
+#include "platform/gnome/GnomeScreens.h"
+
+#include <QDataStream>
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QIODevice>
+
+#include <utility>
+
+namespace quillamore {
+
+GnomeEventWatcher::GnomeEventWatcher(gnome::ShellBus bus, GnomeScreens& screens, GnomeAccessibility& windows,
+                                     Notifications& notifications, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_screens(screens)
+    , m_windows(windows)
+    , m_notifications(notifications) {
+    // the same gathering as on X11: a burst of signals makes one comparison
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(300);
+    connect(&m_settle, &QTimer::timeout, this, &GnomeEventWatcher::compareScreens);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(500);
+    connect(&m_retry, &QTimer::timeout, this, &GnomeEventWatcher::compareScreens);
+
+    QDBusConnection c = m_bus.connection();
+    using gnome::shellInterface;
+    using gnome::shellPath;
+    using gnome::shellService;
+    c.connect(gnome::displayConfigService, gnome::displayConfigPath, gnome::displayConfigInterface,
+              QStringLiteral("MonitorsChanged"), this, SLOT(monitorsChanged()));
+    c.connect(gnome::displayConfigService, gnome::displayConfigPath,
+              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+              SLOT(displayConfigPropertiesChanged(QString, QVariantMap, QStringList)));
+    c.connect(shellService, shellPath, shellInterface, QStringLiteral("MonitorsChanged"), this,
+              SLOT(monitorsChanged()));
+    c.connect(shellService, shellPath, shellInterface, QStringLiteral("WorkAreasChanged"), this,
+              SLOT(workAreasChanged()));
+    for (const char* signal : {"WindowOpened", "WindowClosed", "WindowChanged", "FocusChanged"})
+        c.connect(shellService, shellPath, shellInterface, QString::fromLatin1(signal), this,
+                  SLOT(windowsChanged()));
+    c.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+              QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+              SLOT(shellOwnerChanged(QString, QString, QString)));
+
+    if (const auto signature = screenSignature())
+        m_signature = *signature;
+}
+
+void GnomeEventWatcher::monitorsChanged() {
+    m_screens.invalidate();
+    m_windows.invalidate();
+    m_monitorsChanged = true;
+    screensMayHaveChanged();
+}
+
+void GnomeEventWatcher::workAreasChanged() {
+    screensMayHaveChanged();
+}
+
+void GnomeEventWatcher::windowsChanged() {
+    m_windows.invalidate();
+}
+
+void GnomeEventWatcher::shellOwnerChanged(const QString& name, const QString&, const QString&) {
+    if (name != gnome::shellService)
+        return;
+    // the extension came or went: the windows, and the work areas only it knows, are read again
+    m_windows.invalidate();
+    screensMayHaveChanged();
+}
+
+void GnomeEventWatcher::displayConfigPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                       const QStringList&) {
+    if (interface != gnome::displayConfigInterface)
+        return;
+    const auto it = changed.constFind(QStringLiteral("PowerSaveMode"));
+    if (it == changed.cend())
+        return;
+    bool ok = false;
+    const int mode = gnome::plainValue(*it).toInt(&ok);
+    if (!ok || mode < 0)
+        return; // unknown: power saving is not supported
+    const bool on = mode == 0;
+    const bool wasOn = m_screensOn.value_or(true);
+    m_screensOn = on;
+    if (wasOn && !on)
+        emit m_notifications.screensDidSleep();
+    else if (!wasOn && on)
+        emit m_notifications.screensDidWake();
+}
+
+void GnomeEventWatcher::screensMayHaveChanged() {
+    if (!m_changeBegan)
+        m_changeBegan = std::chrono::steady_clock::now();
+    m_retry.stop();
+    m_settle.start();
+}
+
+std::optional<QByteArray> GnomeEventWatcher::screenSignature() {
+    const std::optional<QList<Screen>> screens = m_screens.screens();
+    if (!screens)
+        return std::nullopt;
+    QByteArray signature;
+    QDataStream out(&signature, QIODevice::WriteOnly);
+    for (const Screen& s : *screens) {
+        out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
+            << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
+    }
+    return signature;
+}
+
+void GnomeEventWatcher::compareScreens() {
+    std::optional<QByteArray> signature = screenSignature();
+    if (!signature) {
+        // the Shell is busy: look again in a moment rather than miss the change
+        m_retry.start();
+        return;
+    }
+    const auto began = std::exchange(m_changeBegan, std::nullopt);
+    const bool monitorsChanged = std::exchange(m_monitorsChanged, false);
+    const std::chrono::duration<double> ago =
+        began ? std::chrono::steady_clock::now() - *began : std::chrono::duration<double>::zero();
+    if (*signature == m_signature) {
+        if (monitorsChanged)
+            emit m_notifications.screensBlinked(ago.count());
+        return;
+    }
+    m_signature = std::move(*signature);
+    emit m_notifications.screenParametersChanged(ago.count());
+}
+
+} // namespace quillamore

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/gnome/ShellBus.h"
+#include "platform/Notifications.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace quillamore {
+
+class GnomeAccessibility;
+class GnomeScreens;
+
+// Follows the Shell extension's and mutter's signals on the main thread: monitor and work-area changes
+// become screenParametersChanged (or screensBlinked when the screens came back as they were), mutter's
+// power saving screensDidSleep and screensDidWake, and every window, focus or extension change makes
+// the next read of the windows ask afresh.
+class GnomeEventWatcher : public QObject {
+    Q_OBJECT
+public:
+    GnomeEventWatcher(gnome::ShellBus bus, GnomeScreens& screens, GnomeAccessibility& windows,
+                      Notifications& notifications, QObject* parent = nullptr);
+
+    // How long signals are gathered before the screens are compared.
+    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
+
+private slots:
+    void monitorsChanged();
+    void workAreasChanged();
+    void windowsChanged();
+    void shellOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    void displayConfigPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                        const QStringList& invalidated);
+
+private:
+    void screensMayHaveChanged();
+    void compareScreens();
+    std::optional<QByteArray> screenSignature();
+
+    gnome::ShellBus m_bus;
+    GnomeScreens& m_screens;
+    GnomeAccessibility& m_windows;
+    Notifications& m_notifications;
+    QTimer m_settle;
+    QTimer m_retry;
+    std::optional<std::chrono::steady_clock::time_point> m_changeBegan;
+    bool m_monitorsChanged = false; // in the burst being gathered, mutter changed the monitors
+    QByteArray m_signature;
+    std::optional<bool> m_screensOn;
+};
+
+} // namespace quillamore
