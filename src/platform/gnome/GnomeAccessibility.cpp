@@ -99,7 +99,7 @@ void GnomeAccessibility::requestTrust() {
     // The extension is the permission: ask the Shell to enable it, should it be installed and off. The
     // answer is not waited for; the next check tells.
     QDBusMessage enable = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("/org/gnome/Shell/Extensions"),
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("EnableExtension"));
     enable << QStringLiteral("quillamore@quillamore.org");
     m_bus.connection().asyncCall(enable, 2000);

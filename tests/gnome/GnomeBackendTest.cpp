@@ -1,0 +1,221 @@
+// The program's GNOME backend on a real headless GNOME Shell with the extension, through the platform
+// seams only: what the controller would see and do there.
+#include "GnomeDesk.h"
+
+#include "platform/gnome/GnomePlatform.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace quillamore {
+namespace {
+
+using gnome::GnomeDesk;
+
+class GnomeBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GnomeDesk::available())
+            GTEST_SKIP() << "gnome-shell, Xwayland or dbus-daemon is not installed";
+        ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+        platform.emplace(notifications, gnome::ShellBus(desk.bus()));
+    }
+
+    void TearDown() override {
+        platform.reset();
+        desk.stop();
+    }
+
+    // Starts a client and waits until the workspace lists it; its process id, or 0.
+    qint32 openWindow(const QStringList& command) {
+        const pid_t pid = desk.spawn(command, QStringLiteral("client.log"));
+        if (pid <= 0)
+            return 0;
+        const bool listed = GnomeDesk::waitUntil(
+            [&] {
+                const auto apps = platform->workspace().runningApplications();
+                return apps && std::any_of(apps->begin(), apps->end(), [&](const RunningApplication& a) {
+                           return a.processIdentifier == pid;
+                       });
+            },
+            15000);
+        return listed ? qint32(pid) : 0;
+    }
+
+    std::optional<Rect> frameOf(const Element& window) {
+        const ax::Reply position = platform->accessibility().copyAttribute(window, ax::position);
+        const ax::Reply size = platform->accessibility().copyAttribute(window, ax::size);
+        if (!position.ok() || !size.ok())
+            return std::nullopt;
+        const auto p = std::get<ax::Point>(std::get<ax::Value>(position.value).data);
+        const auto s = std::get<ax::Size>(std::get<ax::Value>(size.value).data);
+        return Rect{p.x, p.y, s.width, s.height};
+    }
+
+    bool extensions(const char* method) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.gnome.Shell.Extensions"), QLatin1String(method));
+        call << GnomeDesk::extensionUuid;
+        return desk.bus().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+
+    GnomeDesk desk;
+    Notifications notifications;
+    std::optional<GnomePlatform> platform;
+};
+
+// Meta-0 1440×900 primary at (0, 0) with the top bar, Meta-1 1920×1080 right of it: in the y-up screen
+// space the second reaches 180 below the primary's bottom.
+TEST_F(GnomeBackend, ScreensAreTheShellsMonitorsInTheScreenSpace) {
+    const auto screens = platform->screens().screens();
+    ASSERT_TRUE(screens.has_value());
+    ASSERT_EQ(screens->size(), 2);
+    EXPECT_EQ(screens->at(0).frame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(screens->at(0).visibleFrame.y, 0);
+    EXPECT_LT(screens->at(0).visibleFrame.height, 900) << "the top bar is not taken off";
+    EXPECT_EQ(screens->at(1).frame, (Rect{1440, -180, 1920, 1080}));
+    QStringList ids;
+    for (const Screen& s : *screens) {
+        const auto id = platform->screens().displayUuid(s.screenNumber.value<quint32>());
+        ASSERT_TRUE(id.has_value());
+        EXPECT_EQ(id->size(), 36);
+        ids << *id;
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(GnomeBackend, AccessFollowsTheExtension) {
+    EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::trusted);
+    ASSERT_TRUE(extensions("DisableExtension"));
+    ASSERT_TRUE(GnomeDesk::waitUntil(
+        [&] { return platform->accessibility().isProcessTrusted() == Trust::untrusted; }, 5000));
+    // without the extension the monitors are still known, from mutter alone
+    const auto screens = platform->screens().screens();
+    ASSERT_TRUE(screens.has_value());
+    EXPECT_EQ(screens->size(), 2);
+    // asking for access enables it again
+    platform->accessibility().requestTrust();
+    EXPECT_TRUE(GnomeDesk::waitUntil(
+        [&] { return platform->accessibility().isProcessTrusted() == Trust::trusted; }, 5000));
+}
+
+struct ClientKind {
+    const char* name;
+    QStringList command;
+    const char* bundle;
+    // xterm sizes itself in whole character cells (6 × 13 pixels), so a size it is given ends on the cell
+    // below
+    double sizeTolerance;
+};
+
+void PrintTo(const ClientKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class GnomeBackendWindow : public GnomeBackend, public ::testing::WithParamInterface<ClientKind> {};
+
+bool near(const std::optional<Rect>& now, const Rect& target, double tolerance) {
+    return now && now->x == target.x && now->y == target.y && target.width - now->width >= 0 &&
+           target.width - now->width <= tolerance && target.height - now->height >= 0 &&
+           target.height - now->height <= tolerance;
+}
+
+TEST_P(GnomeBackendWindow, IsReadAndPlaced) {
+    const ClientKind& kind = GetParam();
+    const qint32 pid = openWindow(kind.command);
+    ASSERT_NE(pid, 0);
+    const auto apps = platform->workspace().runningApplications();
+    ASSERT_TRUE(apps.has_value());
+    const auto app = std::find_if(apps->begin(), apps->end(),
+                                  [&](const RunningApplication& a) { return a.processIdentifier == pid; });
+    ASSERT_NE(app, apps->end());
+    EXPECT_EQ(app->bundleIdentifier, QString::fromLatin1(kind.bundle));
+    EXPECT_EQ(app->activationPolicy, RunningApplication::regular);
+
+    Accessibility& ax = platform->accessibility();
+    const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
+    ASSERT_TRUE(windows.ok());
+    const auto& list = std::get<QList<Element>>(windows.value);
+    ASSERT_EQ(list.size(), 1);
+    const Element window = list.front();
+    EXPECT_EQ(ax.copyAttribute(window, ax::subrole).value, ax::AnyValue(ax::standardWindow));
+    ASSERT_TRUE(frameOf(window).has_value());
+
+    // onto the second monitor, in the global top-left space (origin at the primary's top-left)
+    const Rect target{1440 + 100, 150, 1200, 800};
+    EXPECT_EQ(ax.setFrames({FrameRequest{window, target, std::nullopt}}),
+              QList<ax::Error>{ax::Error::success});
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] { return near(frameOf(window), target, kind.sizeTolerance); }, 5000))
+        << "it stands at " << frameOf(window).value_or(Rect{}).x << "," << frameOf(window).value_or(Rect{}).y;
+
+    WindowState maximized;
+    maximized.maximizedHorizontally = maximized.maximizedVertically = true;
+    EXPECT_EQ(ax.setFrames({FrameRequest{window, target, maximized}}), QList<ax::Error>{ax::Error::success});
+    EXPECT_TRUE(GnomeDesk::waitUntil(
+        [&] {
+            const ax::Reply state = ax.copyAttribute(window, ax::windowState);
+            return state.ok() && std::get<WindowState>(state.value).maximized();
+        },
+        5000));
+
+    WindowState minimized;
+    minimized.minimized = true;
+    EXPECT_EQ(ax.setFrames({FrameRequest{window, target, minimized}}), QList<ax::Error>{ax::Error::success});
+    EXPECT_TRUE(GnomeDesk::waitUntil(
+        [&] {
+            const ax::Reply state = ax.copyAttribute(window, ax::windowState);
+            // out of maximized, hidden, and still on its workspace, which the request left alone
+            const WindowState now = state.ok() ? std::get<WindowState>(state.value) : WindowState{};
+            return now.minimized && !now.maximized() && now.workspace == 0;
+        },
+        5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, GnomeBackendWindow,
+    ::testing::Values(ClientKind{"gtk_wayland",
+                                 {QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")},
+                                 "gtk3-demo",
+                                 0},
+                      ClientKind{"xterm_x11",
+                                 {QStringLiteral("xterm"), QStringLiteral("-geometry"),
+                                  QStringLiteral("80x24+100+100")},
+                                 "XTerm",
+                                 13}),
+    [](const ::testing::TestParamInfo<ClientKind>& client) { return std::string(client.param.name); });
+
+TEST_F(GnomeBackend, TheFocusedWindowsOwnerIsFrontmost) {
+    const qint32 pid = openWindow({QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")});
+    ASSERT_NE(pid, 0);
+    EXPECT_TRUE(GnomeDesk::waitUntil(
+        [&] {
+            const auto front = platform->workspace().frontmostApplication();
+            return front && front->processIdentifier == pid;
+        },
+        5000));
+    Accessibility& ax = platform->accessibility();
+    const ax::Reply focused = ax.copyAttribute(ax.applicationElement(pid), ax::focusedWindow);
+    ASSERT_TRUE(focused.ok());
+    EXPECT_EQ(std::get<Element>(focused.value).kind, Element::Kind::window);
+}
+
+TEST_F(GnomeBackend, AnUnpluggedMonitorIsReported) {
+    int changes = 0;
+    QObject::connect(&notifications, &Notifications::screenParametersChanged, [&](double) { ++changes; });
+    ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1"))) << desk.error().toStdString();
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] { return changes > 0; }, 5000));
+    const auto screens = platform->screens().screens();
+    ASSERT_TRUE(screens.has_value());
+    EXPECT_EQ(screens->size(), 1);
+}
+
+} // namespace
+} // namespace quillamore
