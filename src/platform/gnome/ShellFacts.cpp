@@ -130,8 +130,9 @@ bool hasEdidNames(const MonitorIdentity& m) {
 qint64 ShellWindow::processKey() const {
     if (pid > 0)
         return pid;
-    // as on X11, a window without a process is an application of its own, under a negative key
-    return -qint64(id & 0x7fffffffffffffffULL);
+    // as on X11, a window without a process is an application of its own, under a negative key; one that
+    // a process identifier (32 bits) can carry, as mutter's ids outgrow it
+    return -qint64(id % 0x7fffffffULL) - 1;
 }
 
 std::optional<QString> ShellWindow::bundleIdentifier() const {

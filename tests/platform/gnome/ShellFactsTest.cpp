@@ -296,7 +296,7 @@ TEST(GnomeWindows, TheExtensionsDictionariesBecomeWindows) {
          WindowState{false, false, false, false, true, std::nullopt}},
         {"no process known, no class: its own application, named by its app id",
          12,
-         -12,
+         -13,
          QStringLiteral("org.example.Viewer"),
          {2000, 200, 800, 600},
          WindowState{false, false, true, false, false, 2}},
@@ -359,6 +359,19 @@ TEST(GnomeWindows, AnEntryThatDoesNotReadFailsTheList) {
     EXPECT_TRUE(shellWindows(QVariantList{}).has_value()) << "no windows is an answer too";
 }
 
+// The application of a window without a process is asked for by its process identifier (32 bits): the
+// key must survive that, whatever mutter's id.
+TEST(GnomeWindows, AWindowWithoutAProcessIsFoundByItsApplicationsIdentifier) {
+    for (const quint64 id : {quint64(12), quint64(3348189207u), quint64(0x7fffffffu), quint64(1) << 40}) {
+        ShellWindow w;
+        w.id = id;
+        const QList<RunningWindowOwner> owners = runningApplications({w});
+        ASSERT_EQ(owners.size(), 1);
+        EXPECT_LT(owners[0].app.processIdentifier, 0) << id;
+        EXPECT_EQ(qint64(owners[0].app.processIdentifier), w.processKey()) << id;
+    }
+}
+
 TEST(GnomeWindows, OwnersAreGroupedInTheOrderOfTheirFirstWindow) {
     const auto windows = shellWindows(first(QStringLiteral("windows.json")));
     ASSERT_TRUE(windows.has_value());
@@ -369,7 +382,7 @@ TEST(GnomeWindows, OwnersAreGroupedInTheOrderOfTheirFirstWindow) {
     EXPECT_TRUE(owners[0].hasFocus) << "its second window has the focus";
     EXPECT_EQ(owners[1].app.processIdentifier, 5200);
     EXPECT_FALSE(owners[1].hasFocus);
-    EXPECT_EQ(owners[2].app.processIdentifier, -12);
+    EXPECT_EQ(owners[2].app.processIdentifier, -13);
     for (const RunningWindowOwner& owner : owners)
         EXPECT_EQ(owner.app.activationPolicy, RunningApplication::regular);
 }
