@@ -19,11 +19,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #ifndef QUILLAMORE_SOURCE_DIR
@@ -385,7 +387,26 @@ QStringList GnomeDesk::environment() const {
     return env;
 }
 
+// Xwayland refuses to start unless the X sockets' folder is world-writable and sticky, as
+// systemd-tmpfiles makes it on a desktop; a container without it may have left it 0755 or not made it.
+bool GnomeDesk::prepareSocketFolder() {
+    const char* folder = "/tmp/.X11-unix";
+    struct stat info {};
+    if (::stat(folder, &info) != 0 && ::mkdir(folder, 01777) != 0 && errno != EEXIST) {
+        m_error = QStringLiteral("/tmp/.X11-unix is missing and cannot be made");
+        return false;
+    }
+    if (::stat(folder, &info) == 0 && (info.st_mode & 01777) == 01777)
+        return true;
+    if ((info.st_uid == ::getuid() || ::getuid() == 0) && ::chmod(folder, 01777) == 0)
+        return true;
+    m_error = QStringLiteral("Xwayland needs /tmp/.X11-unix to be mode 1777, and it is not ours to change");
+    return false;
+}
+
 bool GnomeDesk::startShell() {
+    if (!prepareSocketFolder())
+        return false;
     m_shell = spawnProcess({QStringLiteral("gnome-shell"), QStringLiteral("--headless"),
                             QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
                             QStringLiteral("1440x900"), QStringLiteral("--virtual-monitor"),

@@ -91,6 +91,7 @@ public:
 private:
     bool startBus(const QString& type, QString& address);
     bool installExtension(const Options& options);
+    bool prepareSocketFolder();
     bool startShell();
     bool closeOverview();
     bool learnModes();
