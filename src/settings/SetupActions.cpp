@@ -3,17 +3,17 @@
 #include "controller/Controller.h"
 #include "kit/ActionButton.h"
 #include "kit/ActionRules.h"
-#include "kit/FlowRow.h"
 
+#include <QGridLayout>
 #include <QMenu>
+
+#include <array>
 
 namespace quillamore {
 
 SetupActions::SetupActions(Controller& controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller) {
-    // undo at the far end, the others as many to a line as fit
-    auto* flow = new FlowRow(this, 8, 8, 1);
     m_save = fieldButton(tr("Save layout"), QStringLiteral("square.and.arrow.down"), false, this);
     m_save->setObjectName(QStringLiteral("saveLayout"));
     m_restore = fieldButton(tr("Restore layout"), QStringLiteral("arrow.counterclockwise"), true, this);
@@ -23,8 +23,20 @@ SetupActions::SetupActions(Controller& controller, QWidget* parent)
     m_restoreApp->setTrailingSymbol(QStringLiteral("chevron.down"));
     m_undo = fieldButton(tr("Undo Restore"), QStringLiteral("arrow.uturn.backward"), false, this);
     m_undo->setObjectName(QStringLiteral("undoRestore"));
-    for (ActionButton* button : {m_save, m_restore, m_restoreApp, m_undo})
-        flow->addWidget(button);
+    // the whole layout on the first line, a part of it on the second, in columns as wide as their widest
+    // button; lines of their own rather than a flow, so the pane's smallest height is its height
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const std::array<std::array<ActionButton*, 2>, 2> lines = {{{m_save, m_restore}, {m_restoreApp, m_undo}}};
+    for (int line = 0; line < 2; ++line) {
+        for (int place = 0; place < 2; ++place) {
+            ActionButton* button = lines[line][place];
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            grid->addWidget(button, line, place);
+        }
+    }
+    grid->setColumnStretch(2, 1);
     m_appMenu = new QMenu(this);
     m_appMenu->setObjectName(QStringLiteral("restoreOneAppMenu"));
 
