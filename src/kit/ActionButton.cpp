@@ -32,15 +32,26 @@ QFont ActionButton::titleFont() const {
     return look::font(font(), look::TextSize::body, QFont::DemiBold);
 }
 
+void ActionButton::setTrailingSymbol(const QString& symbol) {
+    m_trailing = symbol;
+    updateGeometry();
+    update();
+}
+
 int ActionButton::symbolWidth() const {
     return m_symbol.isEmpty() ? 0 : look::symbolSize(titleFont()) + symbolGap;
+}
+
+int ActionButton::trailingWidth() const {
+    return m_trailing.isEmpty() ? 0
+                                : look::symbolSize(look::font(font(), look::TextSize::caption)) + symbolGap;
 }
 
 QSize ActionButton::sizeHint() const {
     const QFont f = titleFont();
     const QFontMetrics metrics(f);
     const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(f);
-    const int width = 24 + symbolWidth() + metrics.horizontalAdvance(m_title) + 2;
+    const int width = 24 + symbolWidth() + metrics.horizontalAdvance(m_title) + 2 + trailingWidth();
     return {width, std::max(metrics.height(), symbol) + 2 * m_padY};
 }
 
@@ -49,12 +60,12 @@ QSize ActionButton::minimumSizeHint() const {
     int longestWord = 0;
     for (const QString& word : m_title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
-    const int width = std::min(sizeHint().width(), 16 + symbolWidth() + longestWord + 2);
+    const int width = std::min(sizeHint().width(), 16 + symbolWidth() + longestWord + 2 + trailingWidth());
     return {width, heightForWidth(width)};
 }
 
 QRect ActionButton::titleBlock(int width) const {
-    const int room = std::max(1, width - 16 - symbolWidth());
+    const int room = std::max(1, width - 16 - symbolWidth() - trailingWidth());
     return QFontMetrics(titleFont())
         .boundingRect(QRect(0, 0, room, 1 << 16), Qt::AlignLeft | Qt::TextWordWrap, m_title);
 }
@@ -93,11 +104,12 @@ void ActionButton::paintEvent(QPaintEvent*) {
                                  look::mix(window, QColor(fill.rgb()), fill.alphaF()));
     const int symbol = m_symbol.isEmpty() ? 0 : look::symbolSize(f);
     const int gap = symbol ? symbolGap : 0;
-    const int room = std::max(0, width() - 16 - symbol - gap);
+    const int trailing = trailingWidth();
+    const int room = std::max(0, width() - 16 - symbol - gap - trailing);
     const int oneLine = QFontMetrics(f).horizontalAdvance(m_title);
     const bool wraps = oneLine > room;
     const int textWidth = wraps ? std::min(titleBlock(width()).width(), room) : oneLine;
-    int x = (width() - (symbol + gap + textWidth)) / 2;
+    int x = (width() - (symbol + gap + textWidth + trailing)) / 2;
     if (symbol) {
         const QRect box(x, (height() - symbol) / 2, symbol, symbol);
         painter.drawPixmap(box, icons::pixmap(m_symbol, symbol, ink, devicePixelRatioF()));
@@ -112,6 +124,11 @@ void ActionButton::paintEvent(QPaintEvent*) {
                          Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, m_title);
     else
         painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    if (trailing) {
+        const int size = trailing - symbolGap;
+        const QRect box(x + textWidth + symbolGap, (height() - size) / 2, size, size);
+        painter.drawPixmap(box, icons::pixmap(m_trailing, size, ink, devicePixelRatioF()));
+    }
 }
 
 ActionButton* fieldButton(const QString& title, const QString& symbol, bool prominent, QWidget* parent) {

@@ -20,6 +20,8 @@ public:
     bool prominent() const { return m_prominent; }
     // Smaller buttons sit beside a text field.
     void setVerticalPadding(int padding);
+    // A smaller symbol after the title, as a button that opens a list has.
+    void setTrailingSymbol(const QString& symbol);
 
     QSize sizeHint() const override;
     // Narrow enough for the longest word of the title.
@@ -33,11 +35,14 @@ protected:
 private:
     QFont titleFont() const;
     int symbolWidth() const;
+    // The trailing symbol with its gap, or 0.
+    int trailingWidth() const;
     // The title's lines at this width of the button.
     QRect titleBlock(int width) const;
 
     QString m_title;
     QString m_symbol;
+    QString m_trailing;
     bool m_prominent;
     int m_padY = 9;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ActionRules.h"
 #include "model/Profile.h"
 
 #include <QList>
@@ -18,28 +19,17 @@ namespace menu {
 
 // Moving the focused window needs access, a live session, no run in progress and a window to move.
 bool canPlace(bool trusted, bool suspended, bool acting, bool hasFocusedWindow);
-// Saving, restoring and the layout commands wait while a run is in progress or the session is away.
-bool canAct(bool acting, bool suspended);
-// "Restore one app" needs saved windows to pick from.
-bool canRestoreApps(const std::optional<Profile>& current);
+// Saving, restoring and the layout commands: the settings window offers them too.
+using kit::canAct;
+using kit::canRestoreApps;
 
 // Where a restore would put the current layout's windows on these displays; windows whose display is
 // not connected are left out.
 QList<SavedWindow> projectedWindows(const std::optional<Profile>& current, const QList<Display>& displays);
 
-struct SavedApp {
-    QString id;   // the window class
-    QString name; // what the user sees
-
-    friend bool operator==(const SavedApp&, const SavedApp&) = default;
-};
-// The shown name of an application, or nothing when it is not installed.
-using AppNameRule = std::function<std::optional<QString>(const QString& id)>;
-// One entry per application of the current layout, by name as a file manager sorts: letter case aside,
-// runs of digits by value, in the user's locale. An application without a name is listed under its
-// identifier.
-QList<SavedApp> savedApps(const std::optional<Profile>& current, const AppNameRule& name,
-                          const QLocale& locale = QLocale());
+using kit::AppNameRule;
+using kit::SavedApp;
+using kit::savedApps;
 
 // Why the typed name cannot become a pinned layout of the current setup, or nothing.
 std::optional<QString> pinNameError(const QString& draft, const std::optional<Profile>& current);

@@ -624,12 +624,8 @@ void MenuView::showAppMenu() {
 }
 
 void MenuView::restoreOneApp(const QString& id) {
-    const std::optional<Profile> current = m_controller.current();
-    if (!current)
-        return;
-    const Layout layout = current->layout.forApp(id);
-    if (!layout.windows.isEmpty())
-        m_controller.requestRestore(layout, m_controller.setupName());
+    if (const std::optional<Layout> layout = kit::appLayout(m_controller.current(), id))
+        m_controller.requestRestore(*layout, m_controller.setupName());
 }
 
 void MenuView::identify() {

@@ -111,6 +111,14 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
            access);
     divider();
 
+    m_quit = fieldButton(tr("Quit"), QStringLiteral("power"), false, this);
+    m_quit->setObjectName(QStringLiteral("quit"));
+    m_quit->setAccessibleName(tr("Quit Quillamore"));
+    connect(m_quit, &QAbstractButton::clicked, this, &GeneralPane::quitRequested);
+    option(tr("Quit Quillamore"),
+           tr("Quillamore stops remembering and restoring windows until it starts again."), m_quit);
+    divider();
+
     auto* note = row(nullptr, 6);
     m_lockSymbol = new SymbolLabel(this);
     m_privacyNote = wrappingLabel(
@@ -156,7 +164,7 @@ void GeneralPane::applyLook(const QFont& base, const QPalette& colours) {
 }
 
 void GeneralPane::addToFocusOrder(QList<QWidget*>& chain) const {
-    chain.append({m_automatic, m_login, m_approve, m_allow});
+    chain.append({m_automatic, m_login, m_approve, m_allow, m_quit});
 }
 
 } // namespace quillamore

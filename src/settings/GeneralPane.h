@@ -12,17 +12,23 @@ class ActionButton;
 class SymbolLabel;
 class Switch;
 
-// The "General" pane: automatic layouts, opening at login, window access and where the layouts are kept.
+// The "General" pane: automatic layouts, opening at login, window access, quitting and where the layouts
+// are kept.
 //
 // Object names for tests and accessibility drivers: "automatic", "openAtLogin", "approveLoginItems",
-// "accessAllowed", "allow", "privacyNote", "message".
+// "accessAllowed", "allow", "quit", "privacyNote", "message".
 class GeneralPane final : public SettingsPane {
+    Q_OBJECT
+
 public:
     explicit GeneralPane(Controller& controller, QWidget* parent = nullptr);
 
     void refresh() override;
     void applyLook(const QFont& base, const QPalette& colours) override;
     void addToFocusOrder(QList<QWidget*>& chain) const override;
+
+signals:
+    void quitRequested();
 
 private:
     QList<QLabel*> m_optionTitles;
@@ -35,6 +41,7 @@ private:
     SymbolLabel* m_allowedSymbol = nullptr;
     QLabel* m_allowedText = nullptr;
     ActionButton* m_allow = nullptr;
+    ActionButton* m_quit = nullptr;
     SymbolLabel* m_lockSymbol = nullptr;
     QLabel* m_privacyNote = nullptr;
     QLabel* m_message = nullptr;

@@ -278,6 +278,7 @@ QWidget* SettingsView::buildDetail() {
     m_layouts->setObjectName(QStringLiteral("layoutsPane"));
     m_general = new GeneralPane(m_controller, m_panes);
     m_general->setObjectName(QStringLiteral("generalPane"));
+    connect(m_general, &GeneralPane::quitRequested, this, &SettingsView::quitRequested);
     for (Pane shown : settings::allPanes)
         m_panes->addWidget(pane(shown));
     stack->addItem(new PanesItem(m_panes));

@@ -54,6 +54,10 @@ public:
     QSize sizeHint() const override { return m_fit; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    // "Quit" in the "General" pane.
+    void quitRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

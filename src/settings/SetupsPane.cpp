@@ -8,6 +8,7 @@
 #include "kit/ViewParts.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/SettingsRules.h"
+#include "settings/SetupActions.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,9 @@ SetupsPane::SetupsPane(Controller& controller, std::function<QString()> selected
     m_savedLine = wrappingLabel(this);
     m_savedLine->setObjectName(QStringLiteral("savedLine"));
     stack->addWidget(m_savedLine);
+    m_actions = new SetupActions(m_controller, this);
+    m_actions->setObjectName(QStringLiteral("setupActions"));
+    stack->addWidget(m_actions);
 
     m_manage =
         fieldButton(QStringLiteral("Manage layouts…"), QStringLiteral("rectangle.3.group"), false, this);
@@ -136,6 +140,7 @@ void SetupsPane::refresh() {
     m_savedLine->setVisible(chosen.has_value());
     m_savedLine->setText(chosen ? settings::savedWindowsLine(*chosen, locale()) : QString());
     m_manage->setVisible(settings::showsManageLayouts(chosen));
+    m_actions->refresh(id);
 }
 
 void SetupsPane::refreshRows(const QList<Display>& ordered) {
@@ -204,7 +209,9 @@ void SetupsPane::addToFocusOrder(QList<QWidget*>& chain) const {
     chain.append({m_nameField, m_rename, m_identify});
     for (DisplayNameRow* displayRow : std::as_const(m_rows))
         chain.append({displayRow->field(), displayRow->saveButton()});
-    chain.append({m_saveFirst, m_allowAccess, m_manage});
+    chain.append({m_saveFirst, m_allowAccess});
+    m_actions->addToFocusOrder(chain);
+    chain.append(m_manage);
 }
 
 void SetupsPane::applyName() {

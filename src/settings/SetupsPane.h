@@ -17,13 +17,15 @@ namespace quillamore {
 class ActionButton;
 class DisplayMap;
 class DisplayNameRow;
+class SetupActions;
 
 // The "Display setups" pane: the chosen setup's displays on a map with its saved windows, its name, the
-// user's names for its displays, and the first layout to save. It keeps only the setup name being typed.
+// user's names for its displays, and the first layout to save; for the connected setup, the menu's layout
+// commands. It keeps only the setup name being typed.
 //
 // Object names for tests and accessibility drivers: "setupName", "rename", "identify", "displayNameRowN"
 // (N from 1 in desk order; see DisplayNameRow for its parts), "saveFirstLayout", "allowAccess",
-// "savedLine", "manageLayouts".
+// "savedLine", "setupActions" (see SetupActions for its parts), "manageLayouts".
 class SetupsPane final : public SettingsPane {
 public:
     // `selectedID` names the setup the window shows.
@@ -53,6 +55,7 @@ private:
     ActionButton* m_saveFirst = nullptr;
     ActionButton* m_allowAccess = nullptr;
     QLabel* m_savedLine = nullptr;
+    SetupActions* m_actions = nullptr;
     ActionButton* m_manage = nullptr;
 };
 

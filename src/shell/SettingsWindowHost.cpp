@@ -3,6 +3,7 @@
 #include "controller/Controller.h"
 #include "settings/SettingsView.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -27,7 +28,10 @@ QWidget* buildWindow(Controller& controller) {
     layout->setSpacing(0);
     // the window follows the content's size hint, as large as the panes need
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new SettingsView(controller, window));
+    auto* view = new SettingsView(controller, window);
+    // as the menu's quit does, and the only way out where no tray holds the menu
+    QObject::connect(view, &SettingsView::quitRequested, qApp, &QCoreApplication::quit);
+    layout->addWidget(view);
     return window;
 }
 

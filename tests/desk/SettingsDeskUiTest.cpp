@@ -460,9 +460,9 @@ TEST_P(SettingsFontSize, ThePanesShowWithoutScrolling) {
         settle(100);
         EXPECT_FALSE(detail->verticalScrollBar()->isVisible());
         EXPECT_EQ(detail->verticalScrollBar()->maximum(), 0);
-        for (const char* name :
-             pane == 1 ? std::vector<const char*>{"savedLine", "manageLayouts", "displayNameRow2"}
-                       : std::vector<const char*>{"privacyNote", "message"})
+        for (const char* name : pane == 1 ? std::vector<const char*>{"savedLine", "setupActions",
+                                                                     "manageLayouts", "displayNameRow2"}
+                                          : std::vector<const char*>{"privacyNote", "message"})
             expectWhole(QLatin1String(name));
     }
 

@@ -295,6 +295,18 @@ TEST_F(ShellDesk, WithoutATrayItSaysSoOnceAndOpensTheSettingsWindow) {
     EXPECT_TRUE(program.endsWithTerm());
 }
 
+// Without a tray the settings window is the program's face, and its "Quit" the way out.
+TEST_F(ShellDesk, WithoutATrayTheSettingsWindowsQuitEndsTheProgram) {
+    ASSERT_TRUE(desk->startPanel({}));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.runsUntil([] { return hasKeyboard(settingsWindow()); })) << program.stderrText();
+    // the keyboard starts on the first pane of the sidebar: on to "General", then past "Automatic
+    // layouts" and "Open at login" to "Quit"
+    for (const char* key : {"Tab", "Tab", "space", "Tab", "Tab", "Tab", "space"})
+        ASSERT_TRUE(press(QString::fromLatin1(key)));
+    EXPECT_TRUE(program.exitedWith(0, 10000)) << program.stderrText();
+}
+
 // ---- pictures of the open menu for the docs: QUILLAMORE_SCREENSHOTS=folder runs them
 
 struct Picture {

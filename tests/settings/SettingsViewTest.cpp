@@ -9,6 +9,7 @@
 #include "kit/StatusPill.h"
 #include "kit/Switch.h"
 #include "kit/SymbolLabel.h"
+#include "menu/MenuView.h"
 #include "settings/DisplayNameRow.h"
 #include "settings/LayoutManager.h"
 #include "settings/SettingsRules.h"
@@ -30,10 +31,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QSignalSpy>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -678,23 +682,25 @@ TEST_F(SettingsViewTest, EveryControlIsNamedAndReachedWithTheKeyboard) {
                                   QStringLiteral("rename"), QStringLiteral("identify"),
                                   QStringLiteral("displayName"), QStringLiteral("saveDisplayName"),
                                   QStringLiteral("displayName"), QStringLiteral("saveDisplayName"),
-                                  QStringLiteral("manageLayouts")});
+                                  QStringLiteral("saveLayout"), QStringLiteral("restoreLayout"),
+                                  QStringLiteral("restoreOneApp"), QStringLiteral("manageLayouts")});
     }
     {
         SCOPED_TRACE("general");
         r.c().setSettingsPane(Pane::general);
         process();
-        expectNamedAndReached(
-            view.get(), sidebar + QStringList{QStringLiteral("automatic"), QStringLiteral("openAtLogin")});
+        expectNamedAndReached(view.get(),
+                              sidebar + QStringList{QStringLiteral("automatic"),
+                                                    QStringLiteral("openAtLogin"), QStringLiteral("quit")});
     }
     r.accessibility.setTrusted(false);
     r.c().tick();
     process();
     {
         SCOPED_TRACE("general without access");
-        expectNamedAndReached(view.get(),
-                              sidebar + QStringList{QStringLiteral("automatic"),
-                                                    QStringLiteral("openAtLogin"), QStringLiteral("allow")});
+        expectNamedAndReached(
+            view.get(), sidebar + QStringList{QStringLiteral("automatic"), QStringLiteral("openAtLogin"),
+                                              QStringLiteral("allow"), QStringLiteral("quit")});
     }
 }
 
@@ -895,6 +901,236 @@ TEST_F(SettingsViewTest, TheSettingsWindowTakesTheSizeItsContentAsks) {
     EXPECT_EQ(window->size(), window->minimumSize());
     EXPECT_LE(detail->widget()->heightForWidth(detail->viewport()->width()), detail->viewport()->height())
         << "the pane scrolls in a window " << window->height() << " high";
+}
+
+// ---- the menu's commands, for desktops where no tray holds the menu
+
+const Rect savedEditor{100, 100, 800, 600};
+const Rect savedTerm{300, 400, 600, 400};
+const Rect movedEditor{2000, 200, 800, 600};
+const Rect movedTerm{2400, 500, 600, 400};
+
+// The connected setup saved with an editor and a terminal on the left display; both have moved to the
+// right one since.
+class SettingsLayoutCommands : public SettingsViewTest {
+protected:
+    // `savedWindows`: how many of the two the connected setup's layout holds; -1: the connected setup is
+    // not saved.
+    void prepare(int savedWindows = 2) {
+        r.workspace.setApplicationEntry(QStringLiteral("editor"), QString(), QStringLiteral("Editor"));
+        r.workspace.setApplicationEntry(QStringLiteral("term"), QString(), QStringLiteral("Terminal"));
+        editor = r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), movedEditor);
+        term = r.addWindow(termPid, QStringLiteral("term"), QStringLiteral("Shell"), movedTerm);
+        Layout layout{r.clock.now(), r.displays(), {}};
+        if (savedWindows > 0)
+            layout.windows.append(
+                savedWindow(QStringLiteral("editor"), QStringLiteral("Draft"), leftId, savedEditor));
+        if (savedWindows > 1)
+            layout.windows.append(
+                savedWindow(QStringLiteral("term"), QStringLiteral("Shell"), leftId, savedTerm));
+        QList<Profile> setups = {setup(laptopDisplays, QStringLiteral("Laptop"))};
+        if (savedWindows >= 0)
+            setups.append(Profile{QStringLiteral("Desk"), layout, {}});
+        save(setups);
+        start();
+    }
+    QMap<QString, Rect> storedFrames() {
+        const Profiles stored = r.storedProfiles();
+        const auto found = stored.constFind(r.key());
+        return found == stored.cend() ? QMap<QString, Rect>{} : framesByTitle(found->layout);
+    }
+
+    Element editor;
+    Element term;
+};
+
+struct CommandCase {
+    const char* name;
+    const char* button;
+    // what the command needs first, such as a restore to undo
+    std::function<void(Rig&)> before;
+    // the entry to pick in the list the button opens, when it opens one
+    const char* entry;
+    Rect editor; // where the windows are afterwards
+    Rect term;
+    Rect storedEditor; // where the stored layout has them afterwards
+    Rect storedTerm;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsLayoutCommand : public SettingsLayoutCommands,
+                              public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(SettingsLayoutCommand, RunsWhatTheMenuRuns) {
+    const CommandCase& c = GetParam();
+    prepare();
+    if (c.before) {
+        c.before(r);
+        r.settle();
+    }
+    open();
+    ASSERT_TRUE(shown(QStringLiteral("setupActions")));
+
+    ASSERT_TRUE(widgets::clickOn(button(QLatin1String(c.button))));
+    if (c.entry) {
+        auto* list = find<QMenu>(QStringLiteral("restoreOneAppMenu"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        QStringList titles;
+        QAction* picked = nullptr;
+        for (QAction* action : list->actions()) {
+            titles.append(action->text());
+            if (action->text() == QLatin1String(c.entry))
+                picked = action;
+        }
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Editor"), QStringLiteral("Terminal")}));
+        ASSERT_TRUE(picked);
+        picked->trigger();
+        list->close();
+    }
+    process();
+    EXPECT_TRUE(r.c().acting()) << "the command started a run";
+    settle();
+    EXPECT_FALSE(r.c().acting());
+    EXPECT_EQ(r.frameOf(editor), c.editor);
+    EXPECT_EQ(r.frameOf(term), c.term);
+    EXPECT_EQ(storedFrames(), (QMap<QString, Rect>{{QStringLiteral("Draft"), c.storedEditor},
+                                                   {QStringLiteral("Shell"), c.storedTerm}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SettingsLayoutCommand,
+    ::testing::Values(
+        CommandCase{"saveLayout", "saveLayout", {}, nullptr, movedEditor, movedTerm, movedEditor, movedTerm},
+        CommandCase{
+            "restoreLayout", "restoreLayout", {}, nullptr, savedEditor, savedTerm, savedEditor, savedTerm},
+        CommandCase{
+            "restoreOneApp", "restoreOneApp", {}, "Editor", savedEditor, movedTerm, savedEditor, savedTerm},
+        CommandCase{"undoRestore", "undoRestore", [](Rig& r) { r.c().restore(true); }, nullptr, movedEditor,
+                    movedTerm, savedEditor, savedTerm}),
+    [](const ::testing::TestParamInfo<CommandCase>& each) { return std::string(each.param.name); });
+
+struct CommandStateCase {
+    const char* name;
+    int savedWindows; // as prepare() takes it
+    // brings the state about once the window is open
+    std::function<void(Rig&, SettingsView&)> change;
+    bool shown;
+    // "Save layout", "Restore layout", "Restore one app", "Undo Restore"
+    std::array<bool, 4> enabled;
+};
+
+void PrintTo(const CommandStateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsLayoutCommandState : public SettingsLayoutCommands,
+                                   public ::testing::WithParamInterface<CommandStateCase> {};
+
+// The commands are shown and enabled as the menu's are, over the same controller; only "Undo Restore"
+// stays in its place, disabled, while the menu leaves it out.
+TEST_P(SettingsLayoutCommandState, AreEnabledAsTheMenusAre) {
+    const CommandStateCase& c = GetParam();
+    prepare(c.savedWindows);
+    open();
+    if (c.change)
+        c.change(r, *view);
+    process();
+
+    ASSERT_EQ(shown(QStringLiteral("setupActions")), c.shown);
+    if (!c.shown) {
+        // without a saved layout the pane offers the first one, as long as there is access to save it
+        EXPECT_EQ(shown(QStringLiteral("saveFirstLayout")),
+                  c.savedWindows < 0 && r.c().trusted() && view->selectedID() == r.key());
+        return;
+    }
+    const std::array<const char*, 4> names = {"saveLayout", "restoreLayout", "restoreOneApp", "undoRestore"};
+    MenuView menu(r.c());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString name = QLatin1String(names[i]);
+        SCOPED_TRACE(names[i]);
+        auto* ours = find<QWidget>(QStringLiteral("setupActions"))->findChild<QAbstractButton*>(name);
+        ASSERT_TRUE(ours);
+        EXPECT_TRUE(ours->isVisibleTo(view.get()));
+        EXPECT_EQ(ours->isEnabled(), c.enabled[i]);
+        auto* theMenus = menu.findChild<QAbstractButton*>(name);
+        ASSERT_TRUE(theMenus);
+        EXPECT_EQ(theMenus->isVisibleTo(&menu) && theMenus->isEnabled(), c.enabled[i]) << "in the menu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SettingsLayoutCommandState,
+    ::testing::Values(
+        CommandStateCase{"ready", 2, {}, true, {true, true, true, false}},
+        CommandStateCase{"afterARestore",
+                         2,
+                         [](Rig& r, SettingsView&) {
+                             r.c().restore(true);
+                             r.settle();
+                         },
+                         true,
+                         {true, true, true, true}},
+        CommandStateCase{"whileARunIsInProgress",
+                         2,
+                         [](Rig& r, SettingsView&) { r.c().capture(CapturePurpose::checkpoint()); },
+                         true,
+                         {false, false, false, false}},
+        CommandStateCase{"whileTheScreenIsLocked",
+                         2,
+                         [](Rig& r, SettingsView&) { emit r.notifications.screenIsLocked(); },
+                         true,
+                         {false, false, false, false}},
+        CommandStateCase{"withoutSavedWindows", 0, {}, true, {true, true, false, false}},
+        CommandStateCase{"withoutWindowAccess",
+                         2,
+                         [](Rig& r, SettingsView&) {
+                             r.accessibility.setTrusted(false);
+                             r.c().tick();
+                         },
+                         false,
+                         {}},
+        CommandStateCase{"forASetupThatIsNotConnected",
+                         2,
+                         [](Rig&, SettingsView& view) { view.selectSetup(Display::key(laptopDisplays)); },
+                         false,
+                         {}},
+        CommandStateCase{"beforeTheFirstLayout", -1, {}, false, {}}),
+    [](const ::testing::TestParamInfo<CommandStateCase>& each) { return std::string(each.param.name); });
+
+// A restore of another setup's pinned layout onto displays not saved yet leaves an undo and nothing else
+// to do with the layout.
+TEST_F(SettingsLayoutCommands, AnUndoForASetupNotSavedYetIsOfferedAlone) {
+    prepare(-1);
+    Layout layout{r.clock.now(),
+                  r.displays(),
+                  {savedWindow(QStringLiteral("editor"), QStringLiteral("Draft"), leftId, savedEditor)}};
+    r.c().apply(layout, false, false);
+    settle();
+    ASSERT_TRUE(r.c().undoLayout());
+    open();
+
+    ASSERT_TRUE(shown(QStringLiteral("setupActions")));
+    for (const char* none : {"saveLayout", "restoreLayout", "restoreOneApp"})
+        EXPECT_FALSE(shown(QLatin1String(none))) << none;
+    EXPECT_TRUE(shown(QStringLiteral("saveFirstLayout")));
+    ASSERT_TRUE(widgets::clickOn(button(QStringLiteral("undoRestore"))));
+    settle();
+    EXPECT_EQ(r.frameOf(editor), movedEditor);
+}
+
+TEST_F(SettingsViewTest, QuitInTheGeneralPaneAsksTheProgramToQuit) {
+    start();
+    r.c().setSettingsPane(Pane::general);
+    open();
+    QSignalSpy quit(view.get(), &SettingsView::quitRequested);
+    ASSERT_TRUE(shown(QStringLiteral("quit")));
+    EXPECT_EQ(button(QStringLiteral("quit"))->accessibleName(), QStringLiteral("Quit Quillamore"));
+    ASSERT_TRUE(widgets::clickOn(button(QStringLiteral("quit"))));
+    EXPECT_EQ(quit.count(), 1);
 }
 
 } // namespace
