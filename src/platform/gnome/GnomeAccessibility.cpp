@@ -1,9 +1,13 @@
 #include "platform/gnome/GnomeAccessibility.h"
 
+#include "platform/gnome/ExtensionCopy.h"
+
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -104,11 +108,25 @@ void GnomeAccessibility::requestTrust() {
     QDBusMessage enable = QDBusMessage::createMethodCall(
         QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("EnableExtension"));
-    enable << QStringLiteral("quillamore@quillamore.org");
+    enable << gnome::extensionUuid;
     const QDBusMessage answer = m_bus.connection().call(enable, QDBus::Block, 2000);
     // false: the Shell knows no such extension, or could not enable it
-    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().value(0).toBool() != true)
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().value(0).toBool() != true) {
+        // An installation in a folder the Shell does not search: the user's folder gets a copy, which
+        // the Shell reads when it next starts. Nothing else is ever copied or run.
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (answer.type() == QDBusMessage::ReplyMessage && !userData.isEmpty()) {
+            // as GLib reads them for the Shell
+            QString systemData = qEnvironmentVariable("XDG_DATA_DIRS");
+            if (systemData.isEmpty())
+                systemData = QStringLiteral("/usr/local/share:/usr/share");
+            const QStringList searched =
+                gnome::extensionFolders(userData, systemData.split(u':', Qt::SkipEmptyParts));
+            gnome::copyExtensionForShell(gnome::installedExtension(QCoreApplication::applicationDirPath()),
+                                         searched, searched.constFirst());
+        }
         return;
+    }
     QDBusConnectionInterface* names = m_bus.connection().interface();
     if (!names)
         return;
