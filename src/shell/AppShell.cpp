@@ -229,9 +229,9 @@ void AppShell::explainAccess() {
     if (m_controller.accessRoute() == AccessRoute::shellExtension) {
         box->setInformativeText(
             tr("In GNOME on Wayland, Quillamore reads and moves windows through its own GNOME Shell "
-               "extension. Turn on “Quillamore” in the Extensions app. If it isn’t listed there, log out "
-               "and back in: GNOME Shell finds a newly installed extension only when it starts. Once the "
-               "extension runs, access follows by itself."));
+               "extension. Turn on extensions and “Quillamore” in the Extensions app. If it isn’t listed "
+               "there, log out and back in: GNOME Shell finds a newly installed extension only when it "
+               "starts. Once the extension runs, access follows by itself."));
     } else {
         box->setInformativeText(QStringLiteral(
             "It needs an X11 session with a window manager that follows the EWMH standard, such as "
