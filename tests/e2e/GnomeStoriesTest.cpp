@@ -83,6 +83,10 @@ protected:
     }
 
     void TearDown() override {
+        // the session's end: the program goes by itself, with status 0, its GNOME services torn down
+        if (program.isRunning() && !HasFailure()) {
+            EXPECT_TRUE(program.endsWithTerm());
+        }
         program.kill();
         logind.reset();
         shell.reset();
