@@ -11,6 +11,7 @@
 #include "platform/dbus/RemoteClient.h"
 #include "platform/dbus/SessionBusProbe.h"
 #include "platform/dbus/SingleInstance.h"
+#include "platform/gnome/GnomePlatform.h"
 #include "platform/Notifications.h"
 #include "platform/SessionKind.h"
 #include "platform/SettingsDefaults.h"
@@ -33,6 +34,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,15 +111,12 @@ std::optional<QString> missingDisplay() {
 
 // Why the program cannot work in the session it was started in, or nothing when it can. Under Wayland
 // XWayland shows only the X11 clients: acting through it would leave every Wayland window alone and
-// still report success.
+// still report success, so only GNOME Shell, through the program's extension, serves one.
 std::optional<QString> unservedSession(Backend backend) {
     switch (backend) {
     case Backend::x11:
-        return std::nullopt;
     case Backend::gnome:
-        return QStringLiteral("Quillamore cannot move windows in GNOME on Wayland yet, and through XWayland "
-                              "it would see only the X11 applications; it needs an X11 session with an "
-                              "EWMH window manager.\n");
+        return std::nullopt;
     case Backend::unsupportedWayland:
         return QStringLiteral(
             "Quillamore works in an X11 session with an EWMH window manager and in GNOME on "
@@ -127,8 +126,51 @@ std::optional<QString> unservedSession(Backend backend) {
     return std::nullopt;
 }
 
+// The sentence for a session whose X display (the program's own windows are X11 ones, through XWayland
+// under GNOME) is missing.
+QString displaySentence(Backend backend, const QString& missing) {
+    if (backend == Backend::gnome)
+        return QCoreApplication::translate("quillamore",
+                                           "Quillamore shows its own windows through XWayland in GNOME on "
+                                           "Wayland, but %1; XWayland must be enabled in the session.\n")
+            .arg(missing);
+    return QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "
+                          "%1; under Wayland it cannot move other applications' windows.\n")
+        .arg(missing);
+}
+
+// The services of the session's desktop: one backend's, the other never built.
+class DesktopServices {
+public:
+    DesktopServices(Backend backend, Notifications& notifications) {
+        if (backend == Backend::gnome) {
+            GnomePlatform& gnome = m_gnome.emplace(notifications);
+            screens = &gnome.screens();
+            accessibility = &gnome.accessibility();
+            workspace = &gnome.workspace();
+            // mutter always composites
+            compositorRunning = [] { return true; };
+            return;
+        }
+        X11Platform& x11 = m_x11.emplace(notifications);
+        screens = &x11.screens();
+        accessibility = &x11.accessibility();
+        workspace = &x11.workspace();
+        compositorRunning = [&x11] { return quillamore::compositorRunning(x11.pool().connection()); };
+    }
+
+    Screens* screens = nullptr;
+    Accessibility* accessibility = nullptr;
+    Workspace* workspace = nullptr;
+    std::function<bool()> compositorRunning;
+
+private:
+    std::optional<X11Platform> m_x11;
+    std::optional<GnomePlatform> m_gnome;
+};
+
 // Builds the platform services and the controller, and runs the event loop until the program quits.
-int runQuillamore(QCoreApplication& application) {
+int runQuillamore(QCoreApplication& application, Backend backend) {
     SingleInstance instance;
     if (!instance.claim()) {
         SingleInstance::activateRunning();
@@ -139,7 +181,7 @@ int runQuillamore(QCoreApplication& application) {
     // Declared before the controller and the worker queue, so they outlive both: the worker lets its
     // running job finish when it goes, and that job may still be reading windows.
     Notifications notifications;
-    X11Platform x11(notifications);
+    DesktopServices desktop(backend, notifications);
     LogindSession session;
     DBusWatcher watcher(notifications);
     AutostartLoginItem loginItem;
@@ -148,10 +190,10 @@ int runQuillamore(QCoreApplication& application) {
     ThreadWorkerQueue worker;
 
     Services services;
-    services.screens = &x11.screens();
+    services.screens = desktop.screens;
     services.session = &session;
-    services.accessibility = &x11.accessibility();
-    services.workspace = &x11.workspace();
+    services.accessibility = desktop.accessibility;
+    services.workspace = desktop.workspace;
     services.notifications = &notifications;
     services.loginItem = &loginItem;
     services.defaults = &defaults;
@@ -176,8 +218,8 @@ int runQuillamore(QCoreApplication& application) {
 
     SettingsWindowHost settings(controller);
     AppShell::Options shellOptions;
-    shellOptions.compositorRunning = [&x11] { return compositorRunning(x11.pool().connection()); };
-    AppShell shell(controller, x11.screens(), defaults, settings, shellOptions);
+    shellOptions.compositorRunning = desktop.compositorRunning;
+    AppShell shell(controller, *desktop.screens, defaults, settings, shellOptions);
     // a second launch asks for the settings window
     QObject::connect(&instance, &SingleInstance::activated, &shell, &AppShell::openSettings);
 
@@ -289,11 +331,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (const auto missing = quillamore::missingDisplay()) {
-        const QString sentence =
-            QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "
-                           "%1; under Wayland it cannot move other applications' windows.\n")
-                .arg(*missing);
-        std::fputs(sentence.toLocal8Bit().constData(), stderr);
+        std::fputs(quillamore::displaySentence(backend, *missing).toLocal8Bit().constData(), stderr);
         return 1;
     }
 
@@ -307,5 +345,5 @@ int main(int argc, char* argv[]) {
         QIcon::fromTheme(QStringLiteral("org.quillamore.Quillamore"), quillamore::icons::trayIcon()));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    return quillamore::runQuillamore(application);
+    return quillamore::runQuillamore(application, backend);
 }

@@ -181,9 +181,11 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
 }
 
 // XWayland gives a Wayland session an X display too, with only the X11 clients on it: acting there would
-// restore a few windows, leave the Wayland ones alone and still look like success. The program refuses
-// instead, before it touches the display, and leaves the later real start free.
-TEST_F(ProgramDesk, InAWaylandSessionItRefusesTheXWaylandDisplay) {
+// restore a few windows, leave the Wayland ones alone and still look like success. Another Wayland desktop
+// is refused before the program touches the display, and the later real start stays free. GNOME Shell is
+// served through the program's extension, never through the X display: with a shell on the bus that has
+// no extension (and no mutter), the program runs and leaves the X11 window where the user put it.
+TEST_F(ProgramDesk, InAWaylandSessionItNeverActsThroughTheXWaylandDisplay) {
     ASSERT_NO_FATAL_FAILURE(startWithWindows());
     ASSERT_TRUE(program.endsWithTerm());
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
@@ -197,11 +199,14 @@ TEST_F(ProgramDesk, InAWaylandSessionItRefusesTheXWaylandDisplay) {
     struct Case {
         const char* name;
         bool shellOnBus;
-        std::string says;
+        bool withDisplay;
+        std::string says; // on stderr, for a refused start; empty: it runs
     };
     const std::vector<Case> cases = {
-        {"another Wayland desktop", false, unsupportedWayland},
-        {"GNOME Shell on the bus", true, "cannot move windows in GNOME on Wayland yet"},
+        {"another Wayland desktop", false, true, unsupportedWayland},
+        {"GNOME Shell without XWayland", true, false,
+         "shows its own windows through XWayland in GNOME on Wayland, but no X display is set"},
+        {"GNOME Shell on the bus", true, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,18 +219,25 @@ TEST_F(ProgramDesk, InAWaylandSessionItRefusesTheXWaylandDisplay) {
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-99"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         ASSERT_TRUE(environment.contains(QStringLiteral("DISPLAY")));
+        if (!c.withDisplay)
+            environment.remove(QStringLiteral("DISPLAY"));
         ASSERT_NO_FATAL_FAILURE(start(environment));
-        const testing::AssertionResult refused = program.exitedWith(1);
+        const testing::AssertionResult ended =
+            c.says.empty()
+                ? testing::AssertionResult(program.runsFor(restoreWaitMs) && program.endsWithTerm())
+                : program.exitedWith(1);
         if (c.shellOnBus)
             bus.unregisterService(QStringLiteral("org.gnome.Shell"));
-        EXPECT_TRUE(refused);
+        EXPECT_TRUE(ended) << program.stderrText();
         const std::string text = program.stderrText();
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
-        EXPECT_TRUE(e2e::shownWindows().empty()) << "it showed a window of its own on the X display";
+        if (!c.says.empty()) {
+            EXPECT_TRUE(e2e::shownWindows().empty()) << "it showed a window of its own on the X display";
+        }
     }
 
-    // A start that worked on the X display would have run past its launch wait and put the left note
-    // back before the wait for its exit gave up; the refused ones neither moved it nor wrote the store.
+    // A start that worked through the X display would have run past its launch wait and put the left
+    // note back; none of them moved it or wrote the store.
     EXPECT_TRUE(stillMoved());
     QFile file(store);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
