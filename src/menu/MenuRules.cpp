@@ -3,6 +3,7 @@
 #include "controller/Names.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -10,6 +11,14 @@
 namespace quillamore {
 
 namespace menu {
+
+namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(MenuRules)
+};
+
+} // namespace
 
 bool canPlace(bool trusted, bool suspended, bool acting, bool hasFocusedWindow) {
     return trusted && !suspended && !acting && hasFocusedWindow;
@@ -73,10 +82,10 @@ std::optional<QString> shownPinNameError(const QString& draft, const std::option
 
 QString caption(const std::optional<QString>& focusedApp, bool trusted) {
     if (focusedApp)
-        return QStringLiteral("Move %1 window to").arg(*focusedApp);
+        return Text::tr("Move %1 window to").arg(*focusedApp);
     if (trusted)
-        return QStringLiteral("Focus a window, then open this menu");
-    return QStringLiteral("Connected displays");
+        return Text::tr("Focus a window, then open this menu");
+    return Text::tr("Connected displays");
 }
 
 std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message) {
@@ -103,8 +112,8 @@ QList<PinRow> pinRows(const std::optional<Profile>& current) {
     if (!current)
         return rows;
     for (const PinnedLayout& pin : current->pins)
-        rows.append(PinRow{pin.id, pin.name, QStringLiteral("Restore “%1”").arg(pin.name),
-                           !pin.layout.windows.isEmpty()});
+        rows.append(
+            PinRow{pin.id, pin.name, Text::tr("Restore “%1”").arg(pin.name), !pin.layout.windows.isEmpty()});
     return rows;
 }
 
@@ -113,7 +122,7 @@ int pinListHeight(qsizetype pins) {
 }
 
 QString pauseToolTip(bool automatic) {
-    return automatic ? QStringLiteral("Pause automatic layouts") : QStringLiteral("Resume automatic layouts");
+    return automatic ? Text::tr("Pause automatic layouts") : Text::tr("Resume automatic layouts");
 }
 
 } // namespace menu
