@@ -2,7 +2,7 @@
 
 build_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-tools-dev qt6-l10n-tools
     libxcb1-dev libxcb-randr0-dev libxcb-dpms0-dev libxcb-ewmh-dev libxcb-icccm4-dev
     dpkg-dev file
 )
@@ -12,7 +12,7 @@ test_packages=(
     xserver-xorg-core xserver-xorg-video-dummy openbox tint2 x11-apps x11-xserver-utils xdotool
     dbus dbus-x11 imagemagick desktop-file-utils appstream
     icewm fluxbox xcompmgr gtk-3-examples xterm
-    groff-base zsh lintian
+    groff-base zsh lintian python3
 )
 # The GNOME test desk (tests/gnome): a headless GNOME Shell on Wayland with Xwayland, our extension loaded,
 # and a native Wayland and an X11 client to place. scripts/test brings it in; scripts/run does not need it.

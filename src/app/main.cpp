@@ -5,6 +5,7 @@
 #include "controller/RemoteCommands.h"
 #include "kit/Icons.h"
 #include "model/ProfileStore.h"
+#include "model/Translations.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "platform/dbus/DBusWatcher.h"
 #include "platform/dbus/LogindSession.h"
@@ -259,6 +260,7 @@ int finish(const RemoteClient::Answer& answer, const QString& printed) {
 // Asks the running program; needs no X display, only the session bus.
 int runCommand(int argc, char* argv[], const commands::CommandLine& line) {
     QCoreApplication application(argc, argv);
+    translations::install();
     using Kind = commands::CommandLine::Kind;
     if (line.kind == Kind::status) {
         const RemoteClient::Answer answer = RemoteClient::properties();
@@ -336,6 +338,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    quillamore::translations::install();
     QApplication::setOrganizationName(QStringLiteral("Quillamore"));
     QApplication::setApplicationName(QStringLiteral("Quillamore"));
     // Task bars and window managers find the program's name and icon through its desktop file; the

@@ -3,6 +3,7 @@
 #include "controller/Names.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,10 @@ namespace quillamore::commands {
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(Commands)
+};
+
 struct Word {
     const char* name;
     const char* usage;
@@ -21,21 +26,25 @@ struct Word {
 
 // One line each in --help, in the order a user meets them.
 const Word words[] = {
-    {"save", "save", "Save the connected setup's layout."},
-    {"restore", "restore [--pin NAME]", "Restore the setup's layout, or its pinned layout NAME."},
-    {"pin", "pin NAME", "Pin the current windows as the layout NAME."},
-    {"undo", "undo", "Undo the last restore."},
-    {"move-window", "move-window N", "Move the focused window to display N, numbered as in the menu."},
-    {"identify", "identify", "Show each display's number on it."},
-    {"pause", "pause", "Pause automatic capture and restore."},
-    {"resume", "resume", "Resume automatic capture and restore."},
-    {"status", "status", "Print the setup's name, the status and whether automation runs."},
-    {"list", "list [--json]", "List the setups and their pinned layouts; --json for scripts."},
-    {"settings", "settings", "Open the settings window."},
+    {"save", "save", QT_TRANSLATE_NOOP("Commands", "Save the connected setup's layout.")},
+    {"restore", "restore [--pin NAME]",
+     QT_TRANSLATE_NOOP("Commands", "Restore the setup's layout, or its pinned layout NAME.")},
+    {"pin", "pin NAME", QT_TRANSLATE_NOOP("Commands", "Pin the current windows as the layout NAME.")},
+    {"undo", "undo", QT_TRANSLATE_NOOP("Commands", "Undo the last restore.")},
+    {"move-window", "move-window N",
+     QT_TRANSLATE_NOOP("Commands", "Move the focused window to display N, numbered as in the menu.")},
+    {"identify", "identify", QT_TRANSLATE_NOOP("Commands", "Show each display's number on it.")},
+    {"pause", "pause", QT_TRANSLATE_NOOP("Commands", "Pause automatic capture and restore.")},
+    {"resume", "resume", QT_TRANSLATE_NOOP("Commands", "Resume automatic capture and restore.")},
+    {"status", "status",
+     QT_TRANSLATE_NOOP("Commands", "Print the setup's name, the status and whether automation runs.")},
+    {"list", "list [--json]",
+     QT_TRANSLATE_NOOP("Commands", "List the setups and their pinned layouts; --json for scripts.")},
+    {"settings", "settings", QT_TRANSLATE_NOOP("Commands", "Open the settings window.")},
 };
 
 QString helpText() {
-    QString text = QStringLiteral(
+    QString text = Text::tr(
         "Usage: quillamore [--verbose]\n"
         "       quillamore COMMAND [ARGUMENT]\n\n"
         "Without a command, starts Quillamore. A command asks the running Quillamore, prints its answer\n"
@@ -48,19 +57,22 @@ QString helpText() {
     for (const Word& word : words)
         text += QStringLiteral("  %1  %2\n")
                     .arg(QLatin1String(word.usage), int(-width))
-                    .arg(QLatin1String(word.summary));
-    text += QStringLiteral("\nOptions:\n"
-                           "  -h, --help  Show this help.\n"
-                           "  --version   Show the version.\n"
-                           "  --verbose   Log what is captured and restored, and why (the program itself).\n"
-                           "  --json      With list: print JSON.\n"
-                           "  --pin NAME  With restore: the pinned layout NAME.\n");
+                    .arg(Text::tr(word.summary));
+    text += Text::tr("\nOptions:\n"
+                     "  -h, --help  Show this help.\n"
+                     "  --version   Show the version.\n"
+                     "  --verbose   Log what is captured and restored, and why (the program itself).\n"
+                     "  --json      With list: print JSON.\n"
+                     "  --pin NAME  With restore: the pinned layout NAME.\n");
     return text;
 }
 
 CommandLine usage(const QString& problem) {
-    return {
-        CommandLine::Kind::usage, {}, false, false, problem + QStringLiteral("\nTry “quillamore --help”.")};
+    return {CommandLine::Kind::usage,
+            {},
+            false,
+            false,
+            problem + QLatin1Char('\n') + Text::tr("Try “quillamore --help”.")};
 }
 
 CommandLine call(RemoteRequest::Action action, QString name = {}, int number = 0, bool on = false) {
@@ -87,8 +99,7 @@ QJsonObject setupObject(const Profile& profile, bool current) {
 }
 
 QString windowCount(int count) {
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("window")
-                                                             : QStringLiteral("windows"));
+    return Text::tr("%n window(s)", nullptr, count);
 }
 
 } // namespace
@@ -116,25 +127,25 @@ CommandLine parse(const QStringList& arguments) {
     QStringList given = parser.positionalArguments();
     if (given.isEmpty()) {
         if (parser.isSet(json) || parser.isSet(pin))
-            return usage(QStringLiteral("--json and --pin go with a command."));
+            return usage(Text::tr("--json and --pin go with a command."));
         CommandLine start;
         start.verbose = parser.isSet(verbose);
         return start;
     }
     const QString command = given.takeFirst();
     if (parser.isSet(json) && command != QStringLiteral("list"))
-        return usage(QStringLiteral("--json goes only with list."));
+        return usage(Text::tr("--json goes only with list."));
     if (parser.isSet(pin) && command != QStringLiteral("restore"))
-        return usage(QStringLiteral("--pin goes only with restore."));
+        return usage(Text::tr("--pin goes only with restore."));
 
     using Action = RemoteRequest::Action;
     const bool takesArgument = command == QStringLiteral("pin") || command == QStringLiteral("move-window");
     if (takesArgument && given.size() != 1)
         return usage(command == QStringLiteral("pin")
-                         ? QStringLiteral("pin needs one name; put a name with spaces in quotes.")
-                         : QStringLiteral("move-window needs one display number."));
+                         ? Text::tr("pin needs one name; put a name with spaces in quotes.")
+                         : Text::tr("move-window needs one display number."));
     if (!takesArgument && !given.isEmpty())
-        return usage(QStringLiteral("%1 takes no argument, but got %2.").arg(command, quoted(given.first())));
+        return usage(Text::tr("%1 takes no argument, but got %2.").arg(command, quoted(given.first())));
 
     if (command == QStringLiteral("save"))
         return call(Action::saveLayout);
@@ -148,7 +159,7 @@ CommandLine parse(const QStringList& arguments) {
         bool ok = false;
         const int number = given.first().toInt(&ok);
         if (!ok)
-            return usage(QStringLiteral("%1 is not a display number.").arg(quoted(given.first())));
+            return usage(Text::tr("%1 is not a display number.").arg(quoted(given.first())));
         return call(Action::moveFocusedWindow, {}, number);
     }
     if (command == QStringLiteral("identify"))
@@ -163,7 +174,7 @@ CommandLine parse(const QStringList& arguments) {
         return {CommandLine::Kind::status, {}, false, false, {}};
     if (command == QStringLiteral("list"))
         return {CommandLine::Kind::list, {}, parser.isSet(json), false, {}};
-    return usage(QStringLiteral("%1 is not a command.").arg(quoted(command)));
+    return usage(Text::tr("%1 is not a command.").arg(quoted(command)));
 }
 
 std::optional<QString> refusal(const RemoteRequest& request, const State& state) {
@@ -174,7 +185,7 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
         return std::nullopt;
     case Action::identify:
         if (state.suspended)
-            return QStringLiteral("The session is inactive; try again when it is back.");
+            return Text::tr("The session is inactive; try again when it is back.");
         return std::nullopt;
     default:
         break;
@@ -186,47 +197,46 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
                                            "Quillamore cannot read or move windows here: it needs its GNOME "
                                            "Shell extension, which is not enabled.");
     if (!state.trusted)
-        return QStringLiteral("Quillamore cannot read or move windows here: it needs an X11 session with an "
-                              "EWMH window manager.");
+        return Text::tr("Quillamore cannot read or move windows here: it needs an X11 session with an "
+                        "EWMH window manager.");
     if (state.suspended)
-        return QStringLiteral("The session is inactive; try again when it is back.");
+        return Text::tr("The session is inactive; try again when it is back.");
     if (state.acting)
-        return QStringLiteral("Quillamore is busy placing windows; try again in a moment.");
+        return Text::tr("Quillamore is busy placing windows; try again in a moment.");
 
     switch (request.action) {
     case Action::saveLayout:
         if (state.displays == 0)
-            return QStringLiteral("No displays are connected.");
+            return Text::tr("No displays are connected.");
         return std::nullopt;
     case Action::restoreLayout:
         if (!state.current)
-            return QStringLiteral("No saved layout for these displays.");
+            return Text::tr("No saved layout for these displays.");
         return std::nullopt;
     case Action::restorePin: {
         const std::optional<PinnedLayout> pin = findPin(state.current, request.name);
         if (!pin)
-            return QStringLiteral("No pinned layout named %1 for these displays.")
+            return Text::tr("No pinned layout named %1 for these displays.")
                 .arg(quoted(names::trimmed(request.name)));
         if (pin->layout.windows.isEmpty())
-            return QStringLiteral("This layout has no saved windows.");
+            return Text::tr("This layout has no saved windows.");
         return std::nullopt;
     }
     case Action::savePin:
         if (state.displays == 0)
-            return QStringLiteral("No displays are connected.");
+            return Text::tr("No displays are connected.");
         return names::nameError(request.name, state.current ? state.current->pins : QList<PinnedLayout>{});
     case Action::undo:
         if (!state.hasUndo)
-            return QStringLiteral("There is no restore to undo.");
+            return Text::tr("There is no restore to undo.");
         return std::nullopt;
     case Action::moveFocusedWindow:
         if (state.displays == 0)
-            return QStringLiteral("No displays are connected.");
+            return Text::tr("No displays are connected.");
         if (request.number < 1 || request.number > state.displays)
             return state.displays == 1
-                       ? QStringLiteral("There is no display %1; there is only display 1.")
-                             .arg(request.number)
-                       : QStringLiteral("There is no display %1; the displays are numbered 1 to %2.")
+                       ? Text::tr("There is no display %1; there is only display 1.").arg(request.number)
+                       : Text::tr("There is no display %1; the displays are numbered 1 to %2.")
                              .arg(request.number)
                              .arg(state.displays);
         return std::nullopt;
@@ -279,7 +289,7 @@ std::optional<QString> setupsTable(const QByteArray& json) {
                          windowCount(pin.toObject().value(QStringLiteral("windows")).toInt())});
     }
     if (rows.isEmpty())
-        return QStringLiteral("No saved setups yet.\n");
+        return Text::tr("No saved setups yet.") + QLatin1Char('\n');
     qsizetype width = 0;
     for (const Row& row : rows)
         width = std::max(width, names::characters(row.name));
@@ -287,7 +297,8 @@ std::optional<QString> setupsTable(const QByteArray& json) {
     for (const Row& row : rows)
         table += row.name + QString(width - names::characters(row.name) + 3, QLatin1Char(' ')) + row.windows +
                  QLatin1Char('\n');
-    return table + QStringLiteral("\n* the connected setup; pinned layouts indented under their setup\n");
+    return table + QLatin1Char('\n') +
+           Text::tr("* the connected setup; pinned layouts indented under their setup") + QLatin1Char('\n');
 }
 
 RemoteReply outcome(const RemoteRequest& request, const QString& message,
@@ -300,8 +311,8 @@ RemoteReply outcome(const RemoteRequest& request, const QString& message,
 }
 
 QString statusText(const QString& setupName, const QString& status, bool automatic) {
-    return QStringLiteral("Setup: %1\nStatus: %2\nAutomatic: %3\n")
-        .arg(setupName, status, automatic ? QStringLiteral("on") : QStringLiteral("paused"));
+    return Text::tr("Setup: %1\nStatus: %2\nAutomatic: %3\n")
+        .arg(setupName, status, automatic ? Text::tr("on") : Text::tr("paused"));
 }
 
 } // namespace quillamore::commands

@@ -62,9 +62,8 @@ Controller::Controller(const Services& services, ProfileStore store, QObject* pa
     } else if (auto* failure = std::get_if<ProfileStore::Failure>(&loaded)) {
         // keep the file as it is for the user; nothing is written this run
         m_canWrite = false;
-        m_storeError =
-            QStringLiteral("Your saved setups could not be read. The original file is preserved. ") +
-            failure->description;
+        m_storeError = tr("Your saved setups could not be read. The original file is preserved. %1")
+                           .arg(failure->description);
     }
 
     if (const int wake = m_relay->wakeDescriptor(); wake >= 0) {
@@ -103,21 +102,21 @@ QString Controller::setupName() const {
         return profile->label();
     if (m_displays.size() == 1)
         return m_displays.first().name;
-    return QString::number(m_displays.size()) + QStringLiteral("-display setup");
+    return Profile::countedLabel(int(m_displays.size()));
 }
 
 QString Controller::status() const {
     if (!m_trusted)
-        return QStringLiteral("Access needed");
+        return tr("Access needed");
     if (m_storeError)
-        return QStringLiteral("Storage issue");
+        return tr("Storage issue");
     if (!m_automatic)
-        return QStringLiteral("Paused");
+        return tr("Paused");
     if (m_suspended)
-        return QStringLiteral("Session inactive");
+        return tr("Session inactive");
     if (m_waiting)
-        return QStringLiteral("Waiting for displays");
-    return QStringLiteral("Monitoring");
+        return tr("Waiting for displays");
+    return tr("Monitoring");
 }
 
 QString Controller::displayName(const Display& display) const {
@@ -151,7 +150,7 @@ bool Controller::commit(const Profile& profile) {
     Profiles next = m_profiles;
     next.insert(Display::key(profile.layout.displays), profile);
     if (const auto error = m_store.write(next)) {
-        publish(m_storeError, std::optional<QString>(QStringLiteral("Could not save this setup. ") + *error));
+        publish(m_storeError, std::optional<QString>(tr("Could not save this setup. %1").arg(*error)));
         return false;
     }
     publish(m_profiles, std::move(next));

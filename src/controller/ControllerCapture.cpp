@@ -71,14 +71,14 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
     if (scan.failed) {
         // nothing is known of the desk: no sample, and the user hears why nothing was saved
         if (!isSample)
-            publish(m_message, WindowAccess::unreadableText);
+            publish(m_message, WindowAccess::unreadable());
         return;
     }
     const QList<SavedWindow>& windows = scan.windows;
     const QSet<QString>& failedApps = scan.failedApps;
     if (windows.isEmpty()) {
         if (!isSample)
-            publish(m_message, QStringLiteral("No available standard windows to save."));
+            publish(m_message, tr("No available standard windows to save."));
         return;
     }
 
@@ -122,11 +122,8 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         m_samples.record(layout);
         save(layout);
         if (!m_storeError) {
-            const qsizetype count = layout.windows.size();
-            publish(m_message, QStringLiteral("Saved %1 %2 for %3.")
-                                   .arg(count)
-                                   .arg(count == 1 ? QStringLiteral("window") : QStringLiteral("windows"))
-                                   .arg(setupName()));
+            const int count = int(layout.windows.size());
+            publish(m_message, tr("Saved %n window(s) for %1.", nullptr, count).arg(setupName()));
         }
         return;
     }

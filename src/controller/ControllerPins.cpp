@@ -18,7 +18,7 @@ std::optional<QUuid> Controller::savePinnedLayout(const QString& setup, const st
                                                   const std::optional<Layout>& positions) {
     Batch batch(*this);
     if (positions && (Display::key(positions->displays) != setup || positions->windows.isEmpty())) {
-        publish(m_message, QStringLiteral("No matching window positions are available for this setup."));
+        publish(m_message, tr("No matching window positions are available for this setup."));
         return std::nullopt;
     }
     Profile profile;
@@ -52,7 +52,7 @@ std::optional<QUuid> Controller::savePinnedLayout(const QString& setup, const st
     }
     if (!commit(profile))
         return std::nullopt;
-    publish(m_message, QStringLiteral("Saved ") + quoted(trimmed) + QStringLiteral("."));
+    publish(m_message, tr("Saved %1.").arg(quoted(trimmed)));
     return result;
 }
 
@@ -75,7 +75,7 @@ void Controller::removeWindow(const QUuid& window, const QUuid& pin, const QStri
     const QString pinName = owner->name;
     if (!commit(profile))
         return;
-    publish(m_message, QStringLiteral("Window removed from ") + quoted(pinName) + QStringLiteral("."));
+    publish(m_message, tr("Window removed from %1.").arg(quoted(pinName)));
 }
 
 void Controller::removePin(const QUuid& pin, const QString& setup) {
@@ -87,7 +87,7 @@ void Controller::removePin(const QUuid& pin, const QString& setup) {
     if (profile.pins.removeIf([&](const PinnedLayout& candidate) { return candidate.id == pin; }) == 0)
         return;
     if (commit(profile))
-        publish(m_message, QStringLiteral("Layout deleted."));
+        publish(m_message, tr("Layout deleted."));
 }
 
 void Controller::rename(const QString& key, const QString& name) {

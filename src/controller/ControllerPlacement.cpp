@@ -114,7 +114,7 @@ void Controller::finishPlacement(const WorkTokenPtr& token, const std::optional<
     }
     if (remaining.isEmpty()) {
         publish(m_undoLayout, std::nullopt);
-        publish(m_message, QStringLiteral("Restored the previous positions."));
+        publish(m_message, tr("Restored the previous positions."));
         return;
     }
     publish(m_undoLayout, std::optional<Layout>(Layout{time, snapshot, remaining}));

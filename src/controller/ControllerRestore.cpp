@@ -11,8 +11,9 @@ namespace quillamore {
 
 namespace {
 
-const QString unreadableDisplays =
-    QStringLiteral("The displays could not be read just now. Try again in a moment.");
+QString unreadableDisplays() {
+    return Controller::tr("The displays could not be read just now. Try again in a moment.");
+}
 
 } // namespace
 
@@ -39,7 +40,7 @@ void Controller::restorePin(const QUuid& pin, const std::optional<QString>& setu
         return;
     }
     Batch batch(*this);
-    publish(m_message, QStringLiteral("This layout has no saved windows."));
+    publish(m_message, tr("This layout has no saved windows."));
 }
 
 void Controller::requestRestore(const Layout& requested, const QString& requestedName) {
@@ -53,7 +54,7 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
     const std::optional<QList<Display>> read = freshDisplays();
     if (!read) {
         Batch batch(*this);
-        publish(m_message, unreadableDisplays);
+        publish(m_message, unreadableDisplays());
         return;
     }
     const QList<Display>& current = *read;
@@ -69,7 +70,7 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
         currentSetup = names.join(QStringLiteral(", "));
     }
     if (currentSetup.isEmpty())
-        currentSetup = QStringLiteral("No displays");
+        currentSetup = tr("No displays");
     const auto savedProfile = m_profiles.constFind(Display::key(layout.displays));
     const QString savedSetup = savedProfile != m_profiles.cend() ? savedProfile->label() : name;
 
@@ -93,19 +94,18 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
     Batch batch(*this);
     const std::optional<QList<Display>> now = freshDisplays();
     if (!now) {
-        publish(m_message, unreadableDisplays);
+        publish(m_message, unreadableDisplays());
         return;
     }
     // the answer was given for the displays the notice described
     if (compare(current, *now) != DisplayConfigurationChange::same) {
-        publish(m_message,
-                QStringLiteral("The displays changed again. Choose Restore to review the current setup."));
+        publish(m_message, tr("The displays changed again. Choose Restore to review the current setup."));
         return;
     }
     if (const auto* remap = std::get_if<RestoreChoice::Remap>(&choice.answer)) {
         const std::optional<Layout> remapped = layout.remapped(*now, remap->assignments);
         if (!remapped) {
-            publish(m_message, QStringLiteral("Check the display assignments and try again."));
+            publish(m_message, tr("Check the display assignments and try again."));
             return;
         }
         apply(*remapped, false, false);

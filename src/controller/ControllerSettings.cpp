@@ -13,8 +13,8 @@ void Controller::setAutomatic(bool on) {
     m_recovery = {};
     m_samples = {};
     m_lastSample = Date::distantPast();
-    publish(m_message, on ? QStringLiteral("Automatic capture and restore resumed.")
-                          : QStringLiteral("Automatic capture and restore paused."));
+    publish(m_message,
+            on ? tr("Automatic capture and restore resumed.") : tr("Automatic capture and restore paused."));
 }
 
 void Controller::setLogin(bool on) {
@@ -23,7 +23,7 @@ void Controller::setLogin(bool on) {
     if (!item)
         return;
     if (const auto failure = on ? item->registerItem() : item->unregisterItem())
-        publish(m_message, QStringLiteral("Login item: ") + *failure);
+        publish(m_message, tr("Login item: %1").arg(*failure));
     publish(m_loginStatus, item->status());
 }
 

@@ -1,5 +1,6 @@
 #include "controller/Names.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -14,6 +15,10 @@ QString trimmed(const QString& name) {
 }
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(Names)
+};
 
 bool isRegionalIndicator(char32_t c) {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
@@ -76,9 +81,9 @@ std::optional<QString> nameError(const QString& name, const QList<PinnedLayout>&
                                  const std::optional<QUuid>& except) {
     const QString candidate = trimmed(name);
     if (candidate.isEmpty())
-        return QStringLiteral("Enter a layout name.");
+        return Text::tr("Enter a layout name.");
     if (characters(candidate) > limit)
-        return QStringLiteral("Use a name of 60 characters or fewer.");
+        return Text::tr("Use a name of %n character(s) or fewer.", nullptr, int(limit));
     // Letter case alone does not make two names different; accents, widths, superscripts and ligatures
     // still do, in every locale (a collator would fold those too). Composed and decomposed accents are
     // the same text.
@@ -87,7 +92,7 @@ std::optional<QString> nameError(const QString& name, const QList<PinnedLayout>&
         if (except && pin.id == *except)
             continue;
         if (composed.compare(pin.name.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("This setup already has a layout with that name.");
+            return Text::tr("This setup already has a layout with that name.");
     }
     return std::nullopt;
 }

@@ -37,12 +37,13 @@ public:
                 finish(commands::outcome(request, m_controller.message(), m_controller.storeError()));
         });
         QTimer::singleShot(timeoutMs, this, [this] {
-            finish({false, QStringLiteral("The operation did not end in time; it may still be running.")});
+            finish(
+                {false, RemoteCommands::tr("The operation did not end in time; it may still be running.")});
         });
     }
     ~Waiter() override {
         if (m_reply)
-            m_reply({false, QStringLiteral("Quillamore is ending.")});
+            m_reply({false, RemoteCommands::tr("Quillamore is ending.")});
     }
 
 private:
@@ -106,7 +107,7 @@ void RemoteCommands::start(const RemoteRequest& request,
         // the window focused now, as the menu takes it when it opens
         m_controller.captureMenuFocus();
         if (!m_controller.focusedWindow()) {
-            reply({false, QStringLiteral("No window has the focus.")});
+            reply({false, tr("No window has the focus.")});
             return;
         }
         m_controller.moveFocusedWindow(ordered.at(request.number - 1).id);
@@ -116,7 +117,7 @@ void RemoteCommands::start(const RemoteRequest& request,
     }
     case Action::identify:
         m_controller.identify();
-        reply({true, QStringLiteral("Showing each display's number on it.")});
+        reply({true, tr("Showing each display's number on it.")});
         return;
     case Action::setAutomatic:
         m_controller.setAutomatic(request.on);
@@ -124,7 +125,7 @@ void RemoteCommands::start(const RemoteRequest& request,
         return;
     case Action::openSettings:
         emit settingsRequested();
-        reply({true, QStringLiteral("Opened the settings.")});
+        reply({true, tr("Opened the settings.")});
         return;
     }
 
@@ -136,9 +137,9 @@ void RemoteCommands::start(const RemoteRequest& request,
     if (m_controller.message() != before)
         reply({false, m_controller.message()});
     else if (request.action == Action::restoreLayout || request.action == Action::restorePin)
-        reply({false, QStringLiteral("Nothing was restored.")});
+        reply({false, tr("Nothing was restored.")});
     else
-        reply({false, QStringLiteral("Nothing was done; try again in a moment.")});
+        reply({false, tr("Nothing was done; try again in a moment.")});
 }
 
 QString RemoteCommands::status() const {

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace quillamore {
@@ -212,7 +214,7 @@ RestoreResult WindowAccess::restore(const Layout& layout, const QList<Display>& 
         [&](const QUuid& id) { return readWindow(handles, id); },
         [&](const QList<MoveRequest>& moves) { return move(handles, moves); });
     if (scan.failed)
-        result.feedback = unreadableText;
+        result.feedback = unreadable();
     // unmatched because its application did not answer, not because it is gone
     for (WindowOutcome& outcome : result.outcomes)
         if (outcome.reason == WindowOutcome::Reason::noMatch &&
@@ -227,14 +229,15 @@ RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& t
     if (current.failed) {
         RestoreResult result;
         result.total = 1;
-        result.feedback = unreadableText;
+        result.feedback = unreadable();
         return result;
     }
 
     const auto notFound = [] {
         RestoreResult result;
         result.total = 1;
-        result.feedback = QStringLiteral("The selected window is no longer available to move.");
+        result.feedback = QCoreApplication::translate("WindowAccess",
+                                                      "The selected window is no longer available to move.");
         return result;
     };
 
@@ -266,9 +269,9 @@ RestoreResult WindowAccess::place(const FocusedWindow& focused, const Display& t
     RestoreResult result = restore(layout, displays, current, true, cancelled);
     if (result.placedIDs.size() == 1)
         result.feedback = source->id == target.id
-                              ? QStringLiteral("Already on ") + name + QLatin1Char('.')
-                              : QStringLiteral("Moved ") + focused.appName + QStringLiteral(" window to ") +
-                                    name + QLatin1Char('.');
+                              ? QCoreApplication::translate("WindowAccess", "Already on %1.").arg(name)
+                              : QCoreApplication::translate("WindowAccess", "Moved %1 window to %2.")
+                                    .arg(focused.appName, name);
     return result;
 }
 

@@ -1,10 +1,16 @@
 #include "kit/DisplayMapGeometry.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
 namespace quillamore {
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(DisplayMap)
+};
 
 constexpr double displayInset = 1.6;
 constexpr double windowInset = 1;
@@ -91,12 +97,12 @@ QList<MapBadge> mapBadges(const MapFit& fit, const QList<Display>& displays, con
 QString badgeAccessibleName(const MapBadge& badge, bool selectable) {
     const QString number = QString::number(badge.number);
     if (selectable)
-        return QStringLiteral("Move focused window to display ") + number + QStringLiteral(", ") + badge.name;
-    return QStringLiteral("Display ") + number + QStringLiteral(", ") + badge.name;
+        return Text::tr("Move focused window to display %1, %2").arg(number, badge.name);
+    return Text::tr("Display %1, %2").arg(number, badge.name);
 }
 
 QString badgeToolTip(const MapBadge& badge) {
-    return QStringLiteral("Move focused window to ") + badge.name;
+    return Text::tr("Move focused window to %1").arg(badge.name);
 }
 
 } // namespace quillamore

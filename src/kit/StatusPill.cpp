@@ -23,7 +23,7 @@ void StatusPill::setState(const QString& text, bool good) {
         return;
     m_text = text;
     m_good = good;
-    setAccessibleName(QStringLiteral("Status: %1").arg(text));
+    setAccessibleName(tr("Status: %1").arg(text));
     updateGeometry();
     update();
 }

@@ -1,19 +1,26 @@
 #include "kit/ViewRules.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace quillamore {
 
 namespace kit {
 
+namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(ViewRules)
+};
+
+} // namespace
+
 QString savedLine(const std::optional<Profile>& current, const QLocale& locale, const QTimeZone& zone) {
     if (!current)
-        return QStringLiteral("No saved layout for these displays.");
-    const qsizetype count = current->layout.windows.size();
+        return Text::tr("No saved layout for these displays.");
+    const int count = int(current->layout.windows.size());
     const QDateTime saved = current->layout.date.toDateTime().toTimeZone(zone);
-    return QStringLiteral("%1 saved %2 · %3 %4")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("window") : QStringLiteral("windows"))
+    return Text::tr("%n saved window(s) · %1 %2", nullptr, count)
         .arg(locale.toString(saved.date(), QLocale::ShortFormat),
              locale.toString(saved.time(), QLocale::ShortFormat));
 }

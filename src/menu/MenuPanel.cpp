@@ -39,8 +39,8 @@ MenuPanel::MenuPanel(const MenuPlacement& placement, const QRect& primaryRoot, b
     if (translucent)
         setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("Quillamore menu"));
-    setAccessibleName(QStringLiteral("Quillamore menu"));
+    setWindowTitle(tr("Quillamore menu"));
+    setAccessibleName(tr("Quillamore menu"));
 
     m_scroll->setFrameShape(QFrame::NoFrame);
     // a frame around the content, not a stop of its own for the keyboard

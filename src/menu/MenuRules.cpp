@@ -2,11 +2,21 @@
 
 #include "controller/Names.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace quillamore {
 
 namespace menu {
+
+namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(MenuRules)
+};
+
+} // namespace
 
 bool canPlace(bool trusted, bool suspended, bool acting, bool hasFocusedWindow) {
     return trusted && !suspended && !acting && hasFocusedWindow;
@@ -39,10 +49,10 @@ std::optional<QString> shownPinNameError(const QString& draft, const std::option
 
 QString caption(const std::optional<QString>& focusedApp, bool trusted) {
     if (focusedApp)
-        return QStringLiteral("Move %1 window to").arg(*focusedApp);
+        return Text::tr("Move %1 window to").arg(*focusedApp);
     if (trusted)
-        return QStringLiteral("Focus a window, then open this menu");
-    return QStringLiteral("Connected displays");
+        return Text::tr("Focus a window, then open this menu");
+    return Text::tr("Connected displays");
 }
 
 std::optional<QString> statusLine(const std::optional<QString>& storeError, const QString& message) {
@@ -69,8 +79,8 @@ QList<PinRow> pinRows(const std::optional<Profile>& current) {
     if (!current)
         return rows;
     for (const PinnedLayout& pin : current->pins)
-        rows.append(PinRow{pin.id, pin.name, QStringLiteral("Restore “%1”").arg(pin.name),
-                           !pin.layout.windows.isEmpty()});
+        rows.append(
+            PinRow{pin.id, pin.name, Text::tr("Restore “%1”").arg(pin.name), !pin.layout.windows.isEmpty()});
     return rows;
 }
 
@@ -79,7 +89,7 @@ int pinListHeight(qsizetype pins) {
 }
 
 QString pauseToolTip(bool automatic) {
-    return automatic ? QStringLiteral("Pause automatic layouts") : QStringLiteral("Resume automatic layouts");
+    return automatic ? Text::tr("Pause automatic layouts") : Text::tr("Resume automatic layouts");
 }
 
 } // namespace menu

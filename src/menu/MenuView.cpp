@@ -78,7 +78,7 @@ public:
             button->setPadding(6, 5);
             button->setToolTip(shown.toolTip);
             button->setAccessibleName(
-                QStringLiteral("Move focused window to display %1, %2").arg(number).arg(shown.toolTip));
+                MenuView::tr("Move focused window to display %1, %2").arg(number).arg(shown.toolTip));
             const QString id = shown.id;
             connect(button, &QAbstractButton::clicked, this, [this, id] { m_select(id); });
             button->show();
@@ -185,11 +185,11 @@ QLayout* MenuView::buildDisplays() {
     auto* captionRow = row(nullptr, 8);
     m_caption = new ElidedLabel(this);
     m_caption->setObjectName(QStringLiteral("caption"));
-    m_identify = new FlatButton(QStringLiteral("Identify"), {}, this);
+    m_identify = new FlatButton(tr("Identify"), {}, this);
     m_identify->setObjectName(QStringLiteral("identify"));
     m_identify->setTextSize(look::TextSize::caption);
     m_identify->setPadding(6, 2);
-    m_identify->setAccessibleName(QStringLiteral("Identify displays"));
+    m_identify->setAccessibleName(tr("Identify displays"));
     connect(m_identify, &QAbstractButton::clicked, this, &MenuView::identify);
     captionRow->addWidget(m_caption, 1);
     captionRow->addWidget(m_identify);
@@ -220,11 +220,11 @@ QWidget* MenuView::buildActions() {
     // saving and restoring the setup's layout, one above the other when they do not fit side by side
     m_actionRow = new QWidget(this);
     auto* actions = new FlowRow(m_actionRow, 8, 8);
-    m_saveLayout = new ActionButton(QStringLiteral("Save layout"), QStringLiteral("square.and.arrow.down"),
-                                    false, m_actionRow);
+    m_saveLayout =
+        new ActionButton(tr("Save layout"), QStringLiteral("square.and.arrow.down"), false, m_actionRow);
     m_saveLayout->setObjectName(QStringLiteral("saveLayout"));
-    m_restoreLayout = new ActionButton(QStringLiteral("Restore layout"),
-                                       QStringLiteral("arrow.counterclockwise"), true, m_actionRow);
+    m_restoreLayout =
+        new ActionButton(tr("Restore layout"), QStringLiteral("arrow.counterclockwise"), true, m_actionRow);
     m_restoreLayout->setObjectName(QStringLiteral("restoreLayout"));
     actions->addWidget(m_saveLayout);
     actions->addWidget(m_restoreLayout);
@@ -247,10 +247,10 @@ QWidget* MenuView::buildLayoutSection() {
 
 QWidget* MenuView::buildPins() {
     m_pinBlock = container(m_layoutSection, column(nullptr, 5), 5);
-    m_pinTitle = new QLabel(QStringLiteral("Pinned layouts"), m_pinBlock);
+    m_pinTitle = new QLabel(tr("Pinned layouts"), m_pinBlock);
     m_pinList = new QScrollArea(m_pinBlock);
     m_pinList->setObjectName(QStringLiteral("pinnedLayouts"));
-    m_pinList->setAccessibleName(QStringLiteral("Pinned layouts"));
+    m_pinList->setAccessibleName(tr("Pinned layouts"));
     m_pinList->setFrameShape(QFrame::NoFrame);
     m_pinList->setWidgetResizable(true);
     m_pinList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -281,13 +281,13 @@ QWidget* MenuView::buildNaming() {
     auto* namingLine = new FlowRow(namingRow, 6, 6, 2);
     m_nameField = new QLineEdit(namingRow);
     m_nameField->setObjectName(QStringLiteral("layoutName"));
-    m_nameField->setPlaceholderText(QStringLiteral("Layout name"));
-    m_nameField->setAccessibleName(QStringLiteral("Layout name"));
+    m_nameField->setPlaceholderText(tr("Layout name"));
+    m_nameField->setAccessibleName(tr("Layout name"));
     m_nameField->setClearButtonEnabled(false);
     m_nameField->installEventFilter(this);
-    m_cancelNaming = new ActionButton(QStringLiteral("Cancel"), {}, false, namingRow);
+    m_cancelNaming = new ActionButton(tr("Cancel"), {}, false, namingRow);
     m_cancelNaming->setObjectName(QStringLiteral("cancelNaming"));
-    m_pin = new ActionButton(QStringLiteral("Pin"), QStringLiteral("pin"), true, namingRow);
+    m_pin = new ActionButton(tr("Pin"), QStringLiteral("pin"), true, namingRow);
     m_pin->setObjectName(QStringLiteral("pin"));
     for (ActionButton* button : {m_cancelNaming, m_pin}) {
         button->setVerticalPadding(5);
@@ -310,9 +310,9 @@ QWidget* MenuView::buildNaming() {
 QWidget* MenuView::buildSaveAsRow() {
     m_saveAsRow = new QWidget(m_layoutSection);
     auto* saveAsRow = new FlowRow(m_saveAsRow, 8, 2, 1);
-    m_saveAs = new FlatButton(QStringLiteral("Save as Layout…"), QStringLiteral("pin"), m_saveAsRow);
+    m_saveAs = new FlatButton(tr("Save as Layout…"), QStringLiteral("pin"), m_saveAsRow);
     m_saveAs->setObjectName(QStringLiteral("saveAsLayout"));
-    m_restoreApp = new FlatButton(QStringLiteral("Restore one app"), {}, m_saveAsRow);
+    m_restoreApp = new FlatButton(tr("Restore one app"), {}, m_saveAsRow);
     m_restoreApp->setObjectName(QStringLiteral("restoreOneApp"));
     m_restoreApp->setTrailingSymbol(QStringLiteral("chevron.down"));
     m_appMenu = new QMenu(this);
@@ -326,8 +326,7 @@ QWidget* MenuView::buildSaveAsRow() {
 
 QWidget* MenuView::buildUndo() {
     m_undoRow = container(m_layoutSection, row(nullptr, 0), 0);
-    m_undo =
-        new FlatButton(QStringLiteral("Undo Restore"), QStringLiteral("arrow.uturn.backward"), m_undoRow);
+    m_undo = new FlatButton(tr("Undo Restore"), QStringLiteral("arrow.uturn.backward"), m_undoRow);
     m_undo->setObjectName(QStringLiteral("undoRestore"));
     m_undoRow->layout()->addWidget(m_undo);
     static_cast<QHBoxLayout*>(m_undoRow->layout())->addStretch(1);
@@ -342,10 +341,9 @@ QWidget* MenuView::buildAccess() {
     // without access: why, and the way to allow it
     m_accessBlock = container(this, column(nullptr, rowSpacing), rowSpacing);
     m_accessText = wrappingLabel(m_accessBlock);
-    m_accessText->setText(
-        QStringLiteral("Quillamore needs window access to remember and move your windows."));
-    m_allowAccess = new ActionButton(QStringLiteral("Check window access"), QStringLiteral("hand.raised"),
-                                     true, m_accessBlock);
+    m_accessText->setText(tr("Quillamore needs window access to remember and move your windows."));
+    m_allowAccess =
+        new ActionButton(tr("Check window access"), QStringLiteral("hand.raised"), true, m_accessBlock);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_accessBlock->layout()->addWidget(m_accessText);
@@ -357,17 +355,17 @@ QWidget* MenuView::buildFooter() {
     // footer
     auto* footer = new QWidget(this);
     auto* footerRow = new FlowRow(footer, 2, 2, 2);
-    m_settings = new FlatButton(QStringLiteral("Settings…"), QStringLiteral("gearshape"), footer);
+    m_settings = new FlatButton(tr("Settings…"), QStringLiteral("gearshape"), footer);
     m_settings->setObjectName(QStringLiteral("settings"));
-    m_layouts = new FlatButton(QStringLiteral("Layouts…"), QStringLiteral("rectangle.3.group"), footer);
+    m_layouts = new FlatButton(tr("Layouts…"), QStringLiteral("rectangle.3.group"), footer);
     m_layouts->setObjectName(QStringLiteral("layouts"));
-    m_layouts->setAccessibleName(QStringLiteral("Manage layouts"));
+    m_layouts->setAccessibleName(tr("Manage layouts"));
     m_pause = new FlatButton({}, QStringLiteral("pause.circle"), footer);
     m_pause->setObjectName(QStringLiteral("pause"));
     m_quit = new FlatButton({}, QStringLiteral("power"), footer);
     m_quit->setObjectName(QStringLiteral("quit"));
-    m_quit->setToolTip(QStringLiteral("Quit Quillamore"));
-    m_quit->setAccessibleName(QStringLiteral("Quit Quillamore"));
+    m_quit->setToolTip(tr("Quit Quillamore"));
+    m_quit->setAccessibleName(tr("Quit Quillamore"));
     for (FlatButton* button : {m_settings, m_layouts, m_pause, m_quit}) {
         button->setTone(FlatButton::Tone::secondary, FlatButton::Tone::secondary);
         button->setPadding(6, 4);

@@ -15,6 +15,8 @@ struct Profile {
     // The setup's identifier: the setup key of layout.displays, computed on each request.
     QString id() const { return Display::key(layout.displays); }
     QString label() const;
+    // The name of an unnamed setup of that many displays: "2-display setup".
+    static QString countedLabel(int displays);
 
     friend bool operator==(const Profile&, const Profile&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "model/Uuid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,10 @@
 namespace quillamore {
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(ProfileStore)
+};
 
 // Far beyond any real file (a few layouts per setup); a bigger one is damaged, and reading it whole
 // would only exhaust memory.
@@ -56,27 +61,27 @@ struct DecodeError {
 };
 
 [[noreturn]] void fail(const Path& at, const QString& problem) {
-    throw DecodeError{QStringLiteral("The value at %1 %2.").arg(at.text(), problem)};
+    throw DecodeError{Text::tr("The value at %1 %2.").arg(at.text(), problem)};
 }
 
 // Lone surrogates cannot be written back as UTF-8, so a text holding one would change on the next
 // write; such a file is damaged.
 void checkText(const QString& text, const Path& at) {
     if (!text.isValidUtf16())
-        fail(at, QStringLiteral("is not valid Unicode text"));
+        fail(at, Text::tr("is not valid Unicode text"));
 }
 
 QJsonValue required(const QJsonObject& object, const QString& name, const Path& at) {
     const QJsonValue value = object.value(name);
     if (value.isUndefined())
-        throw DecodeError{QStringLiteral("The member %1 is missing at %2.").arg(quoted(name), at.text())};
+        throw DecodeError{Text::tr("The member %1 is missing at %2.").arg(quoted(name), at.text())};
     return value;
 }
 
 QString string(const QJsonObject& object, const QString& name, const Path& at) {
     const QJsonValue value = required(object, name, at);
     if (!value.isString())
-        fail(at.member(name), QStringLiteral("is not a string"));
+        fail(at.member(name), Text::tr("is not a string"));
     QString text = value.toString();
     checkText(text, at.member(name));
     return text;
@@ -84,38 +89,38 @@ QString string(const QJsonObject& object, const QString& name, const Path& at) {
 
 double number(const QJsonValue& value, const Path& at) {
     if (!value.isDouble())
-        fail(at, QStringLiteral("is not a number"));
+        fail(at, Text::tr("is not a number"));
     const double result = value.toDouble();
     // JSON has no infinities, but a huge literal such as 1e400 overflows while parsing.
     if (!std::isfinite(result))
-        fail(at, QStringLiteral("is too large a number"));
+        fail(at, Text::tr("is too large a number"));
     return result;
 }
 
 bool boolean(const QJsonObject& object, const QString& name, const Path& at) {
     const QJsonValue value = required(object, name, at);
     if (!value.isBool())
-        fail(at.member(name), QStringLiteral("is not true or false"));
+        fail(at.member(name), Text::tr("is not true or false"));
     return value.toBool();
 }
 
 QJsonArray array(const QJsonObject& object, const QString& name, const Path& at) {
     const QJsonValue value = required(object, name, at);
     if (!value.isArray())
-        fail(at.member(name), QStringLiteral("is not an array"));
+        fail(at.member(name), Text::tr("is not an array"));
     return value.toArray();
 }
 
 QJsonObject object(const QJsonValue& value, const Path& at) {
     if (!value.isObject())
-        fail(at, QStringLiteral("is not an object"));
+        fail(at, Text::tr("is not an object"));
     return value.toObject();
 }
 
 Rect rect(const QJsonObject& owner, const QString& name, const Path& parent) {
     const Path at = parent.member(name);
     const QJsonValue value = required(owner, name, parent);
-    const auto malformed = [&] { fail(at, QStringLiteral("is not a rectangle [[x, y], [width, height]]")); };
+    const auto malformed = [&] { fail(at, Text::tr("is not a rectangle [[x, y], [width, height]]")); };
     if (!value.isArray())
         malformed();
     const QJsonArray pair = value.toArray();
@@ -146,7 +151,7 @@ QUuid uuid(const QJsonObject& owner, const QString& name, const Path& parent) {
     }
     const QUuid id = canonical ? QUuid::fromString(text) : QUuid();
     if (!canonical || (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000")))
-        fail(parent.member(name), QStringLiteral("is not a UUID"));
+        fail(parent.member(name), Text::tr("is not a UUID"));
     return id;
 }
 
@@ -173,7 +178,7 @@ WindowState windowState(const QJsonObject& o, const Path& at) {
         if (value.isUndefined())
             return false;
         if (!value.isBool())
-            fail(at.member(name), QStringLiteral("is not true or false"));
+            fail(at.member(name), Text::tr("is not true or false"));
         return value.toBool();
     };
     const QString maximizedName = QStringLiteral("maximized");
@@ -182,7 +187,7 @@ WindowState windowState(const QJsonObject& o, const Path& at) {
         state.maximizedVertically = text == u"both" || text == u"vertical";
         state.maximizedHorizontally = text == u"both" || text == u"horizontal";
         if (!state.maximized())
-            fail(at.member(maximizedName), QStringLiteral("is not “both”, “vertical” or “horizontal”"));
+            fail(at.member(maximizedName), Text::tr("is not “both”, “vertical” or “horizontal”"));
     }
     state.fullScreen = flag(QStringLiteral("fullScreen"));
     state.minimized = flag(QStringLiteral("minimized"));
@@ -191,7 +196,7 @@ WindowState windowState(const QJsonObject& o, const Path& at) {
     if (const QJsonValue workspace = o.value(workspaceName); !workspace.isUndefined()) {
         const double n = number(workspace, at.member(workspaceName));
         if (n < 0 || n > maximumWorkspace || n != std::floor(n))
-            fail(at.member(workspaceName), QStringLiteral("is not a workspace number from 0 to 1023"));
+            fail(at.member(workspaceName), Text::tr("is not a workspace number from 0 to 1023"));
         // on every workspace, a number says nothing more
         if (!state.sticky)
             state.workspace = int(n);
@@ -265,7 +270,7 @@ Profile profile(const QJsonValue& value, const Path& at) {
         return p;
     const Path pinsAt = at.member(QStringLiteral("pins"));
     if (!pins.isArray())
-        fail(pinsAt, QStringLiteral("is not an array"));
+        fail(pinsAt, Text::tr("is not an array"));
     const QJsonArray list = pins.toArray();
     p.pins.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -338,7 +343,7 @@ std::optional<QString> makeFolder(const QString& path) {
     if (info.isDir())
         return std::nullopt;
     if (info.exists() || info.isSymLink())
-        return QStringLiteral("Could not create the folder %1: something that is not a folder is in the way.")
+        return Text::tr("Could not create the folder %1: something that is not a folder is in the way.")
             .arg(quoted(QDir::toNativeSeparators(path)));
     const QString parent = info.dir().absolutePath();
     if (parent != info.absoluteFilePath())
@@ -350,12 +355,12 @@ std::optional<QString> makeFolder(const QString& path) {
         // Someone else made it meanwhile: as good as made here.
         if (code == EEXIST && QFileInfo(path).isDir())
             return std::nullopt;
-        return QStringLiteral("Could not create the folder %1: %2.")
+        return Text::tr("Could not create the folder %1: %2.")
             .arg(quoted(QDir::toNativeSeparators(path)), systemError(code));
     }
     // mkdir's mode passes through the umask; the folder must end up exactly 0700.
     if (::chmod(native.constData(), S_IRWXU) != 0)
-        return QStringLiteral("Could not set the permissions of the folder %1: %2.")
+        return Text::tr("Could not set the permissions of the folder %1: %2.")
             .arg(quoted(QDir::toNativeSeparators(path)), systemError(errno));
     return std::nullopt;
 }
@@ -365,8 +370,8 @@ std::optional<QString> notAFile(mode_t mode) {
     if (S_ISREG(mode))
         return std::nullopt;
     if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a file");
-    return QStringLiteral("it is a named pipe, socket or device, not a regular file");
+        return Text::tr("it is a folder, not a file");
+    return Text::tr("it is a named pipe, socket or device, not a regular file");
 }
 
 class Descriptor {
@@ -450,15 +455,15 @@ QByteArray ProfileStore::encode(const Profiles& profiles) {
 
 std::variant<Profiles, ProfileStore::Failure> ProfileStore::decode(const QByteArray& bytes) {
     if (bytes.isEmpty())
-        return Failure{QStringLiteral("The file is empty.")};
+        return Failure{Text::tr("The file is empty.")};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
-        return Failure{QStringLiteral("The file is not valid JSON (%1 at byte %2).")
+        return Failure{Text::tr("The file is not valid JSON (%1 at byte %2).")
                            .arg(error.errorString())
                            .arg(error.offset)};
     if (!document.isObject())
-        return Failure{QStringLiteral("The file does not hold a JSON object.")};
+        return Failure{Text::tr("The file does not hold a JSON object.")};
     const QJsonObject top = document.object();
     Profiles profiles;
     try {
@@ -476,8 +481,7 @@ std::variant<Profiles, ProfileStore::Failure> ProfileStore::decode(const QByteAr
 std::variant<Profiles, ProfileStore::NoFile, ProfileStore::Failure> ProfileStore::load() const {
     removeStaleTemporaries(m_file);
     const auto unreadable = [&](const QString& why) {
-        return Failure{
-            QStringLiteral("Could not read %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why)};
+        return Failure{Text::tr("Could not read %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why)};
     };
     const QByteArray native = QFile::encodeName(m_file);
     struct stat status {};
@@ -513,8 +517,7 @@ std::variant<Profiles, ProfileStore::NoFile, ProfileStore::Failure> ProfileStore
             break;
         bytes.append(buffer, qsizetype(n));
         if (bytes.size() > maximumFileSize)
-            return unreadable(
-                QStringLiteral("the file is larger than %1 MB").arg(maximumFileSize / (1024 * 1024)));
+            return unreadable(Text::tr("the file is larger than %1 MB").arg(maximumFileSize / (1024 * 1024)));
     }
     auto decoded = decode(bytes);
     if (auto* failure = std::get_if<Failure>(&decoded))
@@ -527,13 +530,13 @@ std::optional<QString> ProfileStore::write(const Profiles& profiles) const {
     if (auto problem = makeFolder(info.absolutePath()))
         return problem;
     if (!finite(profiles))
-        return QStringLiteral("A layout holds a position, size or date that is not a finite number.");
+        return Text::tr("A layout holds a position, size or date that is not a finite number.");
     const QByteArray bytes = encode(profiles);
     // No direct-write fallback: the file is either the old version or the new one, never a mixture.
     QSaveFile file(m_file);
     file.setDirectWriteFallback(false);
     const auto failed = [&](const QString& why) {
-        return QStringLiteral("Could not write %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why);
+        return Text::tr("Could not write %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why);
     };
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());

@@ -1,5 +1,6 @@
 #include "notice/RestoreNotice.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
 
@@ -9,6 +10,10 @@
 namespace quillamore {
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RestoreNotice)
+};
 
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
@@ -65,29 +70,26 @@ QString geometryDetail(const Layout& layout, const QList<Display>& current,
     }
     QString detail =
         lines.isEmpty()
-            ? QStringLiteral(
-                  "The display arrangement or primary display has changed since this layout was saved.")
-            : QStringLiteral("Display dimensions have changed since this layout was saved.\n") +
+            ? Text::tr("The display arrangement or primary display has changed since this layout was saved.")
+            : Text::tr("Display dimensions have changed since this layout was saved.") + QLatin1Char('\n') +
                   lines.join(QLatin1Char('\n'));
-    return detail +
-           QStringLiteral("\n\nQuillamore can fit the saved window positions to the current arrangement.");
+    return detail + QStringLiteral("\n\n") +
+           Text::tr("Quillamore can fit the saved window positions to the current arrangement.");
 }
 
 QString hardwareDetail(const Layout& layout, const QString& savedSetup, const QString& currentSetup,
                        const QList<Display>& current,
                        const std::function<QString(const Display&)>& displayName) {
-    QStringList paragraphs{QStringLiteral("Saved setup: ") + savedSetup +
-                           QStringLiteral(". Current setup: ") + currentSetup + QLatin1Char('.')};
+    QStringList paragraphs{Text::tr("Saved setup: %1. Current setup: %2.").arg(savedSetup, currentSetup)};
     const QStringList missing = namesMissingFrom(layout.displays, idsOf(current), displayName);
     if (!missing.isEmpty())
-        paragraphs.append(QStringLiteral("Missing: ") + missing.join(QStringLiteral(", ")));
+        paragraphs.append(Text::tr("Missing: %1").arg(missing.join(QStringLiteral(", "))));
     const QStringList additional = namesMissingFrom(current, idsOf(layout.displays), displayName);
     if (!additional.isEmpty())
-        paragraphs.append(QStringLiteral("Additional: ") + additional.join(QStringLiteral(", ")));
-    paragraphs.append(current.isEmpty()
-                          ? QStringLiteral("Connect a display to restore this layout.")
-                          : QStringLiteral("Choose a destination for each saved display. Multiple "
-                                           "saved displays can share a destination."));
+        paragraphs.append(Text::tr("Additional: %1").arg(additional.join(QStringLiteral(", "))));
+    paragraphs.append(current.isEmpty() ? Text::tr("Connect a display to restore this layout.")
+                                        : Text::tr("Choose a destination for each saved display. Multiple "
+                                                   "saved displays can share a destination."));
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -105,11 +107,10 @@ std::optional<RestoreNotice> RestoreNotice::make(const Layout& layout, const QSt
     notice.saved = named(layout.displays, displayName);
     notice.connected = named(current, displayName);
     if (change == DisplayConfigurationChange::geometry) {
-        notice.title = QStringLiteral("Adapt \u201C") + name + QStringLiteral("\u201D to your displays?");
+        notice.title = Text::tr("Adapt \u201C%1\u201D to your displays?").arg(name);
         notice.detail = geometryDetail(layout, current, displayName);
     } else {
-        notice.title =
-            QStringLiteral("\u201C") + name + QStringLiteral("\u201D uses a different display setup");
+        notice.title = Text::tr("\u201C%1\u201D uses a different display setup").arg(name);
         notice.detail = hardwareDetail(layout, savedSetup, currentSetup, current, displayName);
     }
     return notice;
@@ -126,7 +127,7 @@ int visibleHeight(int rows) {
 }
 
 QString rowLabel(int index, const Display& saved) {
-    return QStringLiteral("Saved display ") + QString::number(index + 1) + middleDot + saved.name;
+    return Text::tr("Saved display %1").arg(index + 1) + middleDot + saved.name;
 }
 
 QString itemText(int index, const Display& connected) {
@@ -161,8 +162,8 @@ QList<QString> preselection(const RestoreNotice& notice) {
 }
 
 QString actionText(const RestoreNotice& notice) {
-    return notice.change == DisplayConfigurationChange::hardware ? QStringLiteral("Restore Anyway")
-                                                                 : QStringLiteral("Adapt and Restore");
+    return notice.change == DisplayConfigurationChange::hardware ? Text::tr("Restore Anyway")
+                                                                 : Text::tr("Adapt and Restore");
 }
 
 bool actionEnabled(const RestoreNotice& notice, bool canRestore) {
@@ -172,7 +173,8 @@ bool actionEnabled(const RestoreNotice& notice, bool canRestore) {
 QString informativeText(const RestoreNotice& notice, bool canRestore) {
     if (canRestore)
         return notice.detail;
-    return notice.detail + QStringLiteral("\n\nCheck window access in Quillamore settings to move windows.");
+    return notice.detail + QStringLiteral("\n\n") +
+           Text::tr("Check window access in Quillamore settings to move windows.");
 }
 
 RestoreChoice answer(const RestoreNotice& notice, bool canRestore, bool actionChosen,

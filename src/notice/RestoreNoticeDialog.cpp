@@ -224,7 +224,7 @@ void RestoreNoticeWindow::addForm(QVBoxLayout* column) {
 
         auto* destination = new DestinationBox(row);
         destination->setObjectName(QStringLiteral("destination") + number);
-        destination->setAccessibleName(QStringLiteral("Destination for ") + label->toolTip());
+        destination->setAccessibleName(tr("Destination for ") + label->toolTip());
         // a long display name must not widen the form past its width; the box elides instead
         destination->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         destination->setMinimumContentsLength(12);
@@ -263,7 +263,7 @@ void RestoreNoticeWindow::addButtons(QVBoxLayout* outer) {
     auto* buttons = new QDialogButtonBox(this);
     buttons->setObjectName(QStringLiteral("noticeButtons"));
 
-    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* action = buttons->addButton(noticeDialog::actionText(m_notice), QDialogButtonBox::AcceptRole);
     action->setObjectName(QStringLiteral("actionButton"));

@@ -1,10 +1,15 @@
 #include "placement/RestoreResult.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace quillamore {
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RestoreResult)
+};
 
 QString rect(const Rect& r) {
     return QStringLiteral("(%1, %2, %3×%4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
@@ -77,10 +82,8 @@ QString RestoreResult::message() const {
         return *feedback;
     const qsizetype placed = placedIDs.size();
     if (placed == total)
-        return QStringLiteral("%1 %2 in place.")
-            .arg(total)
-            .arg(placed == 1 ? QStringLiteral("window") : QStringLiteral("windows"));
-    return QStringLiteral("%1 of %2 in place. Other windows were unavailable or resisted moving.")
+        return Text::tr("%n window(s) in place.", nullptr, int(total));
+    return Text::tr("%1 of %2 in place. Other windows were unavailable or resisted moving.")
         .arg(placed)
         .arg(total);
 }

@@ -34,16 +34,16 @@ DisplayNameRow::DisplayNameRow(Controller& controller, const Display& display, i
     column->setSpacing(4);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("displayName"));
-    m_field->setAccessibleName(QStringLiteral("Name for display %1").arg(number));
+    m_field->setAccessibleName(tr("Name for display %1").arg(number));
     m_caption = new ElidedLabel(this);
     m_caption->setObjectName(QStringLiteral("displayCaption"));
     column->addWidget(m_field);
     column->addWidget(m_caption);
     row->addLayout(column, 1);
 
-    m_save = new ActionButton(QStringLiteral("Save"), {}, false, this);
+    m_save = new ActionButton(tr("Save"), {}, false, this);
     m_save->setObjectName(QStringLiteral("saveDisplayName"));
-    m_save->setAccessibleName(QStringLiteral("Save name for display %1").arg(number));
+    m_save->setAccessibleName(tr("Save name for display %1").arg(number));
     m_save->setVerticalPadding(5);
     m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_save);

@@ -8,6 +8,7 @@
 #include "kit/ViewParts.h"
 #include "settings/SettingsRules.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -19,6 +20,10 @@
 namespace quillamore {
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(GeneralPane)
+};
 
 using views::column;
 using views::row;
@@ -63,7 +68,7 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
     };
 
     // the switch is named as its option
-    const QString automaticTitle = QStringLiteral("Automatic layouts");
+    const QString automaticTitle = Text::tr("Automatic layouts");
     m_automatic = new Switch(automaticTitle, this);
     m_automatic->setObjectName(QStringLiteral("automatic"));
     connect(m_automatic, &QAbstractButton::clicked, this, [this](bool on) {
@@ -71,12 +76,11 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
         refresh();
     });
     option(automaticTitle,
-           QStringLiteral(
-               "Remember windows before lock or sleep and restore them when your displays are ready."),
+           Text::tr("Remember windows before lock or sleep and restore them when your displays are ready."),
            m_automatic);
     divider();
 
-    const QString loginTitle = QStringLiteral("Open at login");
+    const QString loginTitle = Text::tr("Open at login");
     m_login = new Switch(loginTitle, this);
     m_login->setObjectName(QStringLiteral("openAtLogin"));
     connect(m_login, &QAbstractButton::clicked, this, [this](bool on) {
@@ -84,8 +88,8 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
         // a registration that failed leaves the status as it was, and the switch must show it again
         refresh();
     });
-    option(loginTitle, QStringLiteral("Start Quillamore when you sign in to this computer."), m_login);
-    m_approve = fieldButton(QStringLiteral("Open autostart folder…"), {}, false, this);
+    option(loginTitle, Text::tr("Start Quillamore when you sign in to this computer."), m_login);
+    m_approve = fieldButton(Text::tr("Open autostart folder…"), {}, false, this);
     m_approve->setObjectName(QStringLiteral("approveLoginItems"));
     connect(m_approve, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(autostartFolder()); });
     stack->addWidget(m_approve, 0, Qt::AlignLeft);
@@ -97,18 +101,17 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
     m_allowed->setObjectName(QStringLiteral("accessAllowed"));
     auto* allowedLayout = row(m_allowed, 5);
     m_allowedSymbol = new SymbolLabel(m_allowed);
-    m_allowedText = new QLabel(QStringLiteral("Allowed"), m_allowed);
+    m_allowedText = new QLabel(Text::tr("Allowed"), m_allowed);
     allowedLayout->addWidget(m_allowedSymbol);
     allowedLayout->addWidget(m_allowedText);
-    m_allow = fieldButton(QStringLiteral("Check…"), {}, false, access);
+    m_allow = fieldButton(Text::tr("Check…"), {}, false, access);
     m_allow->setObjectName(QStringLiteral("allow"));
-    m_allow->setAccessibleName(QStringLiteral("Check window access"));
+    m_allow->setAccessibleName(Text::tr("Check window access"));
     connect(m_allow, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     accessLayout->addWidget(m_allowed);
     accessLayout->addWidget(m_allow);
-    option(QStringLiteral("Window access"),
-           QStringLiteral("Quillamore needs it to read window frames and move windows between displays."),
-           access);
+    option(Text::tr("Window access"),
+           Text::tr("Quillamore needs it to read window frames and move windows between displays."), access);
     divider();
 
     m_quit = fieldButton(tr("Quit"), QStringLiteral("power"), false, this);
@@ -121,8 +124,8 @@ GeneralPane::GeneralPane(Controller& controller, QWidget* parent)
 
     auto* note = row(nullptr, 6);
     m_lockSymbol = new SymbolLabel(this);
-    m_privacyNote = wrappingLabel(
-        this, QStringLiteral("Layouts and window titles are stored locally in your user account."));
+    m_privacyNote =
+        wrappingLabel(this, Text::tr("Layouts and window titles are stored locally in your user account."));
     m_privacyNote->setObjectName(QStringLiteral("privacyNote"));
     note->addWidget(m_lockSymbol, 0, Qt::AlignTop);
     note->addWidget(m_privacyNote, 1);

@@ -72,8 +72,8 @@ void LayoutEditor::build() {
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("layoutName"));
-    m_name->setPlaceholderText(QStringLiteral("Layout name"));
-    m_name->setAccessibleName(QStringLiteral("Layout name"));
+    m_name->setPlaceholderText(tr("Layout name"));
+    m_name->setAccessibleName(tr("Layout name"));
     m_name->setClearButtonEnabled(false);
     if (m_pin)
         m_name->setText(m_pin->name);
@@ -85,10 +85,10 @@ void LayoutEditor::build() {
 
     auto* picker = new QHBoxLayout();
     picker->setSpacing(10);
-    m_positionsLabel = new QLabel(QStringLiteral("Window positions"), this);
+    m_positionsLabel = new QLabel(tr("Window positions"), this);
     m_positions = new QComboBox(this);
     m_positions->setObjectName(QStringLiteral("positions"));
-    m_positions->setAccessibleName(QStringLiteral("Window positions"));
+    m_positions->setAccessibleName(tr("Window positions"));
     m_positions->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_positionsLabel->setBuddy(m_positions);
     for (const layouts::PositionSource source : layouts::sources(edit))
@@ -111,7 +111,7 @@ void LayoutEditor::build() {
     buttons->setSpacing(8);
     buttons->addStretch(1);
     // the settings window's buttons; Return and Escape are taken in keyPressEvent
-    m_cancel = new ActionButton(QStringLiteral("Cancel"), {}, false, this);
+    m_cancel = new ActionButton(tr("Cancel"), {}, false, this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_submit = new ActionButton(layouts::submitTitle(edit), {}, true, this);
     m_submit->setObjectName(QStringLiteral("submit"));

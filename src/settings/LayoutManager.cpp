@@ -214,10 +214,10 @@ void LayoutManager::build() {
 
     // header
     auto* header = row(nullptr, 8);
-    m_title = new QLabel(QStringLiteral("Pinned layouts"), this);
-    m_newLayout = fieldButton(QStringLiteral("New layout…"), QStringLiteral("plus"), false, this);
+    m_title = new QLabel(tr("Pinned layouts"), this);
+    m_newLayout = fieldButton(tr("New layout…"), QStringLiteral("plus"), false, this);
     m_newLayout->setObjectName(QStringLiteral("newLayout"));
-    m_newLayout->setAccessibleName(QStringLiteral("New layout"));
+    m_newLayout->setAccessibleName(tr("New layout"));
     connect(m_newLayout, &QAbstractButton::clicked, this, [this] { openEditor(std::nullopt); });
     header->addWidget(m_title, 1);
     header->addWidget(m_newLayout, 0, Qt::AlignVCenter);
@@ -225,7 +225,7 @@ void LayoutManager::build() {
 
     // the list
     m_pinList = new QWidget(this);
-    m_pinList->setAccessibleName(QStringLiteral("Pinned layouts"));
+    m_pinList->setAccessibleName(tr("Pinned layouts"));
     m_pinRows = column(m_pinList, 2);
     m_column->addWidget(m_pinList);
     m_noPins = namedLabel(QStringLiteral("noPins"), this);
@@ -249,15 +249,14 @@ void LayoutManager::build() {
 
     m_buttonRow = new QWidget(m_activeBlock);
     auto* buttons = row(m_buttonRow, 8);
-    m_restore =
-        fieldButton(QStringLiteral("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
+    m_restore = fieldButton(tr("Restore"), QStringLiteral("arrow.counterclockwise"), true, m_buttonRow);
     m_restore->setObjectName(QStringLiteral("restore"));
-    m_edit = fieldButton(QStringLiteral("Edit…"), {}, false, m_buttonRow);
+    m_edit = fieldButton(tr("Edit…"), {}, false, m_buttonRow);
     m_edit->setObjectName(QStringLiteral("edit"));
-    m_edit->setAccessibleName(QStringLiteral("Edit layout"));
-    m_delete = fieldButton(QStringLiteral("Delete…"), {}, false, m_buttonRow);
+    m_edit->setAccessibleName(tr("Edit layout"));
+    m_delete = fieldButton(tr("Delete…"), {}, false, m_buttonRow);
     m_delete->setObjectName(QStringLiteral("delete"));
-    m_delete->setAccessibleName(QStringLiteral("Delete layout"));
+    m_delete->setAccessibleName(tr("Delete layout"));
     buttons->addWidget(m_restore);
     buttons->addWidget(m_edit);
     buttons->addStretch(1);
@@ -274,7 +273,7 @@ void LayoutManager::build() {
     active->addWidget(m_buttonRow);
 
     auto* group = column(nullptr, 6);
-    m_disclosure = new Disclosure(QStringLiteral("Saved windows"), m_activeBlock);
+    m_disclosure = new Disclosure(tr("Saved windows"), m_activeBlock);
     m_disclosure->setObjectName(QStringLiteral("savedWindows"));
     connect(m_disclosure, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     group->addWidget(m_disclosure, 0, Qt::AlignLeft);
@@ -288,11 +287,10 @@ void LayoutManager::build() {
     m_notConnected = namedLabel(QStringLiteral("notConnected"), this);
     m_notConnected->setText(layouts::notConnectedLine());
     m_column->addWidget(m_notConnected);
-    m_allowAccess =
-        fieldButton(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, this);
+    m_allowAccess = fieldButton(tr("Check window access…"), QStringLiteral("hand.raised"), true, this);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
-    m_allowAccess->setAccessibleName(QStringLiteral("Check window access"));
-    m_allowAccess->setToolTip(QStringLiteral("Required to capture current windows or restore positions"));
+    m_allowAccess->setAccessibleName(tr("Check window access"));
+    m_allowAccess->setToolTip(tr("Required to capture current windows or restore positions"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     m_column->addWidget(m_allowAccess, 0, Qt::AlignLeft);
 
@@ -469,7 +467,7 @@ void LayoutManager::rebuildWindows(const ShownWindows& shown) {
             remove->setObjectName(QStringLiteral("removeWindow"));
             remove->setTone(FlatButton::Tone::secondary, FlatButton::Tone::secondary);
             remove->setPadding(3, 2);
-            remove->setToolTip(QStringLiteral("Remove this window from the saved layout"));
+            remove->setToolTip(tr("Remove this window from the saved layout"));
             remove->setAccessibleName(layouts::removeWindowName(window.label));
             const QUuid id = window.id;
             connect(remove, &QAbstractButton::clicked, this, [this, id] { confirmRemoval(id); });

@@ -2,11 +2,20 @@
 
 #include "controller/Names.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace quillamore {
 
 namespace layouts {
+
+namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(LayoutRules)
+};
+
+} // namespace
 
 std::optional<Profile> profile(const QString& setup, const Profiles& profiles) {
     if (const auto found = profiles.constFind(setup); found != profiles.cend())
@@ -49,7 +58,7 @@ bool canRestore(const PinnedLayout& pin, bool connected, bool canCapture, bool s
 }
 
 QString windowCount(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 window") : QStringLiteral("%1 windows").arg(count);
+    return Text::tr("%n window(s)", nullptr, int(count));
 }
 
 QString windowLabel(const SavedWindow& window, const std::optional<QString>& applicationName) {
@@ -63,7 +72,7 @@ QString windowLabel(const SavedWindow& window, const std::optional<QString>& app
 }
 
 QString removeWindowName(const QString& label) {
-    return QStringLiteral("Remove %1 from layout").arg(label);
+    return Text::tr("Remove %1 from layout").arg(label);
 }
 
 QString abbreviatedDateFormat(const QLocale& locale) {
@@ -116,7 +125,7 @@ QString shownDate(const Date& date, const QLocale& locale, const QTimeZone& zone
 }
 
 QString positionsSavedLine(const Date& date, const QLocale& locale, const QTimeZone& zone) {
-    return QStringLiteral("Positions saved ") + shownDate(date, locale, zone);
+    return Text::tr("Positions saved %1").arg(shownDate(date, locale, zone));
 }
 
 QList<WindowGroup> windowGroups(const Layout& layout) {
@@ -141,27 +150,25 @@ QString quoted(const QString& name) {
 } // namespace
 
 Confirmation deleteLayoutConfirmation(const QString& pinName) {
-    return {QStringLiteral("Delete ") + quoted(pinName) + QStringLiteral("?"),
-            QStringLiteral("This permanently removes the pinned layout from this setup."),
-            QStringLiteral("Delete")};
+    return {Text::tr("Delete %1?").arg(quoted(pinName)),
+            Text::tr("This permanently removes the pinned layout from this setup."), Text::tr("Delete")};
 }
 
 Confirmation removeWindowConfirmation(const QString& pinName, const QString& label) {
-    return {QStringLiteral("Remove window from ") + quoted(pinName) + QStringLiteral("?"),
-            QStringLiteral("Future restores of this layout will omit ") + label + QStringLiteral("."),
-            QStringLiteral("Remove")};
+    return {Text::tr("Remove window from %1?").arg(quoted(pinName)),
+            Text::tr("Future restores of this layout will omit %1.").arg(label), Text::tr("Remove")};
 }
 
 QString sourceTitle(PositionSource source) {
     switch (source) {
     case PositionSource::keep:
-        return QStringLiteral("Keep saved positions");
+        return Text::tr("Keep saved positions");
     case PositionSource::live:
-        return QStringLiteral("Current windows");
+        return Text::tr("Current windows");
     case PositionSource::snapshot:
         break;
     }
-    return QStringLiteral("Last setup snapshot");
+    return Text::tr("Last setup snapshot");
 }
 
 QList<PositionSource> sources(bool editing) {
@@ -220,10 +227,9 @@ bool canSave(const EditorState& state) {
 std::optional<QString> explanation(PositionSource source, bool editing, const std::optional<Profile>& profile,
                                    const QLocale& locale, const QTimeZone& zone) {
     if (source == PositionSource::snapshot && profile)
-        return QStringLiteral("Use the positions saved ") + shownDate(profile->layout.date, locale, zone) +
-               QStringLiteral(".");
+        return Text::tr("Use the positions saved %1.").arg(shownDate(profile->layout.date, locale, zone));
     if (source == PositionSource::live && editing)
-        return QStringLiteral("The current arrangement will replace this layout\u2019s saved positions.");
+        return Text::tr("The current arrangement will replace this layout\u2019s saved positions.");
     return std::nullopt;
 }
 
@@ -239,24 +245,24 @@ std::optional<QString> feedback(bool attempted, const std::optional<QString>& st
 }
 
 QString editorTitle(bool editing) {
-    return editing ? QStringLiteral("Edit layout") : QStringLiteral("New layout");
+    return editing ? Text::tr("Edit layout") : Text::tr("New layout");
 }
 
 QString submitTitle(bool editing) {
-    return editing ? QStringLiteral("Save changes") : QStringLiteral("Create");
+    return editing ? Text::tr("Save changes") : Text::tr("Create");
 }
 
 QString notConnectedLine() {
-    return QStringLiteral(
+    return Text::tr(
         "Restore to choose display destinations, or connect this setup to capture current windows.");
 }
 
 QString noPinsLine() {
-    return QStringLiteral("No pinned layouts for this setup.");
+    return Text::tr("No pinned layouts for this setup.");
 }
 
 QString noSavedWindowsLine() {
-    return QStringLiteral("No saved windows. Use Edit to capture positions again.");
+    return Text::tr("No saved windows. Use Edit to capture positions again.");
 }
 
 } // namespace layouts

@@ -4,21 +4,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QCoreApplication>
 
 namespace quillamore {
 
 namespace settings {
 
+namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(SettingsRules)
+};
+
+} // namespace
+
 QString paneName(Pane pane) {
     switch (pane) {
     case Pane::setups:
-        return QStringLiteral("Display setups");
+        return Text::tr("Display setups");
     case Pane::layouts:
-        return QStringLiteral("Layouts");
+        return Text::tr("Layouts");
     case Pane::general:
         break;
     }
-    return QStringLiteral("General");
+    return Text::tr("General");
 }
 
 QString paneSymbol(Pane pane) {
@@ -61,11 +70,11 @@ bool showsSetupPicker(Pane pane, const Profiles& profiles) {
 
 QList<SetupEntry> setupEntries(const Profiles& profiles, const QList<Display>& displays,
                                const QString& setupName) {
-    static const QString connected = QStringLiteral(" · Connected");
+    const QString connected = Text::tr("%1 · Connected");
     const QString connectedKey = Display::key(displays);
     QList<SetupEntry> entries;
     if (!profiles.contains(connectedKey))
-        entries.append({connectedKey, setupName + connected});
+        entries.append({connectedKey, connected.arg(setupName)});
 
     struct Saved {
         QString label;
@@ -81,7 +90,7 @@ QList<SetupEntry> setupEntries(const Profiles& profiles, const QList<Display>& d
         return a.key < b.key;
     });
     for (const Saved& setup : saved)
-        entries.append({setup.key, setup.key == connectedKey ? setup.label + connected : setup.label});
+        entries.append({setup.key, setup.key == connectedKey ? connected.arg(setup.label) : setup.label});
     return entries;
 }
 

@@ -252,7 +252,7 @@ QWidget* SettingsView::buildDetail() {
     m_pickerRow = new QWidget(content);
     auto* pickerLayout = row(m_pickerRow, 8);
     // the label also names the picker
-    const QString setupLabel = QStringLiteral("Setup");
+    const QString setupLabel = tr("Setup");
     m_pickerLabel = new QLabel(setupLabel, m_pickerRow);
     m_picker = new QComboBox(m_pickerRow);
     m_picker->setObjectName(QStringLiteral("setupPicker"));

@@ -10,6 +10,7 @@
 #include "settings/SettingsRules.h"
 #include "settings/SetupActions.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,10 @@
 namespace quillamore {
 
 namespace {
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(SetupsPane)
+};
 
 constexpr int mapHeight = 130;
 
@@ -59,11 +64,11 @@ SetupsPane::SetupsPane(Controller& controller, std::function<QString()> selected
     auto* renameLayout = row(m_renameRow, 8);
     m_nameField = new QLineEdit(m_renameRow);
     m_nameField->setObjectName(QStringLiteral("setupName"));
-    m_nameField->setPlaceholderText(QStringLiteral("Setup name, e.g. Home"));
-    m_nameField->setAccessibleName(QStringLiteral("Setup name"));
-    m_rename = fieldButton(QStringLiteral("Rename"), {}, false, m_renameRow);
+    m_nameField->setPlaceholderText(Text::tr("Setup name, e.g. Home"));
+    m_nameField->setAccessibleName(Text::tr("Setup name"));
+    m_rename = fieldButton(Text::tr("Rename"), {}, false, m_renameRow);
     m_rename->setObjectName(QStringLiteral("rename"));
-    m_rename->setAccessibleName(QStringLiteral("Rename setup"));
+    m_rename->setAccessibleName(Text::tr("Rename setup"));
     renameLayout->addWidget(m_nameField, 1);
     renameLayout->addWidget(m_rename);
     connect(m_nameField, &QLineEdit::textChanged, this, [this] {
@@ -75,8 +80,8 @@ SetupsPane::SetupsPane(Controller& controller, std::function<QString()> selected
     stack->addWidget(m_renameRow);
 
     auto* namesHeader = row(nullptr, 8);
-    m_namesTitle = new QLabel(QStringLiteral("Display names"), this);
-    m_identify = fieldButton(QStringLiteral("Identify displays"), {}, false, this);
+    m_namesTitle = new QLabel(Text::tr("Display names"), this);
+    m_identify = fieldButton(Text::tr("Identify displays"), {}, false, this);
     m_identify->setObjectName(QStringLiteral("identify"));
     connect(m_identify, &QAbstractButton::clicked, this, [this] { m_controller.identify(); });
     namesHeader->addWidget(m_namesTitle, 1);
@@ -88,13 +93,12 @@ SetupsPane::SetupsPane(Controller& controller, std::function<QString()> selected
     stack->addWidget(m_rowsBox);
 
     m_saveFirst =
-        fieldButton(QStringLiteral("Save first layout"), QStringLiteral("square.and.arrow.down"), true, this);
+        fieldButton(Text::tr("Save first layout"), QStringLiteral("square.and.arrow.down"), true, this);
     m_saveFirst->setObjectName(QStringLiteral("saveFirstLayout"));
     connect(m_saveFirst, &QAbstractButton::clicked, this,
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     stack->addWidget(m_saveFirst, 0, Qt::AlignLeft);
-    m_allowAccess =
-        fieldButton(QStringLiteral("Check window access…"), QStringLiteral("hand.raised"), true, this);
+    m_allowAccess = fieldButton(Text::tr("Check window access…"), QStringLiteral("hand.raised"), true, this);
     m_allowAccess->setObjectName(QStringLiteral("allowAccess"));
     connect(m_allowAccess, &QAbstractButton::clicked, this, [this] { m_controller.requestAccess(); });
     stack->addWidget(m_allowAccess, 0, Qt::AlignLeft);
@@ -105,8 +109,7 @@ SetupsPane::SetupsPane(Controller& controller, std::function<QString()> selected
     m_actions->setObjectName(QStringLiteral("setupActions"));
     stack->addWidget(m_actions);
 
-    m_manage =
-        fieldButton(QStringLiteral("Manage layouts…"), QStringLiteral("rectangle.3.group"), false, this);
+    m_manage = fieldButton(Text::tr("Manage layouts…"), QStringLiteral("rectangle.3.group"), false, this);
     m_manage->setObjectName(QStringLiteral("manageLayouts"));
     connect(m_manage, &QAbstractButton::clicked, this,
             [this] { m_controller.setSettingsPane(Pane::layouts); });

@@ -46,7 +46,7 @@ AppShell::AppShell(Controller& controller, Screens& screens, Defaults& defaults,
     m_clock.start();
 
     m_tray.setIcon(icons::trayIcon());
-    m_tray.setToolTip(QStringLiteral("Quillamore · Window layouts"));
+    m_tray.setToolTip(tr("Quillamore · Window layouts"));
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // the icon has no menu of its own: either button opens ours
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
@@ -107,8 +107,8 @@ void AppShell::checkTray() {
         return;
     }
     if (!std::exchange(m_toldNoTray, true))
-        m_options.say(QStringLiteral("Quillamore: no system tray is running, so its icon cannot be shown; "
-                                     "the settings window opens instead."));
+        m_options.say(tr("Quillamore: no system tray is running, so its icon cannot be shown; "
+                         "the settings window opens instead."));
     openSettings();
 }
 
@@ -223,9 +223,9 @@ void AppShell::explainAccess() {
         shown->activateWindow();
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Window access"),
-                                QStringLiteral("Quillamore can’t read or move windows in this session."),
-                                QMessageBox::Ok);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, tr("Window access"),
+                        tr("Quillamore can’t read or move windows in this session."), QMessageBox::Ok);
     if (m_controller.accessRoute() == AccessRoute::shellExtension) {
         box->setInformativeText(
             tr("In GNOME on Wayland, Quillamore reads and moves windows through its own GNOME Shell "
@@ -233,10 +233,10 @@ void AppShell::explainAccess() {
                "there, log out and back in: GNOME Shell finds a newly installed extension only when it "
                "starts. Once the extension runs, access follows by itself."));
     } else {
-        box->setInformativeText(QStringLiteral(
-            "It needs an X11 session with a window manager that follows the EWMH standard, such as "
-            "Openbox, Xfwm, KWin or Mutter running on X11. Wayland sessions don’t let one program "
-            "move another’s windows. Once the window manager runs, access follows by itself."));
+        box->setInformativeText(
+            tr("It needs an X11 session with a window manager that follows the EWMH standard, such as "
+               "Openbox, Xfwm, KWin or Mutter running on X11. Wayland sessions don’t let one program "
+               "move another’s windows. Once the window manager runs, access follows by itself."));
     }
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_accessHelp = box;

@@ -16,6 +16,10 @@ SettingsWindowHost::SettingsWindowHost(Controller& controller)
 
 namespace {
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(SettingsWindowHost)
+};
+
 // The window around the settings' content, which decides its size. Its size hints give one size and its
 // flags no maximize button, so window managers leave out the resize handles and the maximize button (or
 // show it disabled, as openbox does).
@@ -44,7 +48,7 @@ SettingsWindowHost::~SettingsWindowHost() {
 void SettingsWindowHost::open() {
     if (!m_window) {
         m_window = buildWindow(m_controller);
-        m_window->setWindowTitle(QStringLiteral("Quillamore Settings"));
+        m_window->setWindowTitle(Text::tr("Quillamore Settings"));
         // the program's mark in the title bar and the task list, for its sheets and alerts too
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         // its size is known once the content is polished and laid out

@@ -2,6 +2,7 @@
 // down after the last, also when tests fail. A desk that does not start fails the program: its tests
 // must not pass for skipped.
 #include "Desk.h"
+#include "model/Translations.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quillamore::translations::install();
     ::testing::InitGoogleTest(&argc, argv);
     // listing the tests, as test discovery does, needs no desk
     if (GTEST_FLAG_GET(list_tests))

@@ -3,6 +3,7 @@
 // never sees its server vanish.
 #include "Desk.h"
 #include "kit/Icons.h"
+#include "model/Translations.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
+        quillamore::translations::install();
         // the program's windows carry its icon, as it sets it at start
         QApplication::setWindowIcon(quillamore::icons::trayIcon());
         result = RUN_ALL_TESTS();

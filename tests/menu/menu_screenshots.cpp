@@ -3,6 +3,7 @@
 // pixel ratio 2 (at the screen's under QT_SCALE_FACTOR) and saved as PNGs into the folder given as the only
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
 #include "kit/DisplayMap.h"
+#include "model/Translations.h"
 #include "support/Palettes.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ bool save(const Desk& desk, const QPalette& palette, const QString& path, State 
 int main(int argc, char** argv) {
     using namespace quillamore;
     QApplication application(argc, argv);
+    quillamore::translations::install();
     if (argc != 2) {
         QTextStream(stderr) << "usage: menu_screenshots FOLDER\n";
         return 2;

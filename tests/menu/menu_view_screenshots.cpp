@@ -5,6 +5,7 @@
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
 #include "controller/ControllerRig.h"
 #include "menu/MenuView.h"
+#include "model/Translations.h"
 #include "support/Palettes.h"
 
 #include <QAbstractButton>
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     using namespace quillamore;
     using namespace quillamore::rig;
     QApplication application(argc, argv);
+    quillamore::translations::install();
     if (argc != 2) {
         QTextStream(stderr) << "usage: menu_view_screenshots FOLDER\n";
         return 2;

@@ -2,6 +2,7 @@
 // notice, each in a light and a dark palette, saved as PNGs into the folder given as the only argument.
 // Run it on a real X server, e.g. DISPLAY=:77 QT_QPA_PLATFORM=xcb notice_screenshot docs/screenshots.
 #include "kit/Icons.h"
+#include "model/Translations.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "support/Palettes.h"
 
@@ -107,6 +108,7 @@ bool save(const std::function<RestoreNotice()>& make, const QPalette& palette, c
 int main(int argc, char** argv) {
     using namespace quillamore;
     QApplication application(argc, argv);
+    quillamore::translations::install();
     QApplication::setWindowIcon(quillamore::icons::trayIcon());
     if (argc != 2) {
         QTextStream(stderr) << "usage: notice_screenshot FOLDER\n";

@@ -2,6 +2,7 @@
 
 #include "platform/dbus/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QStringList>
@@ -12,7 +13,10 @@ namespace quillamore {
 
 namespace {
 
-const QString starting = QStringLiteral("Quillamore is still starting; try again in a moment.");
+QString starting() {
+    return QCoreApplication::translate("RemoteAdaptor",
+                                       "Quillamore is still starting; try again in a moment.");
+}
 
 RemoteRequest request(RemoteRequest::Action action, QString name = {}, int number = 0, bool on = false) {
     return {action, std::move(name), number, on};
@@ -157,7 +161,7 @@ bool RemoteAdaptor::refusedWhileStarting(const QDBusMessage& message) const {
     if (m_remote)
         return false;
     message.setDelayedReply(true);
-    QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting));
+    QDBusConnection::sessionBus().send(message.createErrorReply(refusedError, starting()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dbus/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -14,8 +15,12 @@ namespace {
 
 using Answer = RemoteClient::Answer;
 
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(RemoteClient)
+};
+
 Answer notRunning() {
-    return {Answer::Kind::notRunning, QStringLiteral("Quillamore is not running."), {}};
+    return {Answer::Kind::notRunning, Text::tr("Quillamore is not running."), {}};
 }
 
 QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments) {
@@ -38,7 +43,7 @@ std::optional<Answer> failure(const QDBusMessage& reply) {
         return notRunning();
     if (name == QStringLiteral("org.freedesktop.DBus.Error.NoReply") ||
         name == QStringLiteral("org.freedesktop.DBus.Error.Timeout"))
-        return Answer{Answer::Kind::refused, QStringLiteral("Quillamore did not answer in time."), {}};
+        return Answer{Answer::Kind::refused, Text::tr("Quillamore did not answer in time."), {}};
     return Answer{Answer::Kind::refused, reply.errorMessage(), {}};
 }
 
@@ -49,8 +54,7 @@ Answer textAnswer(const QString& method, const QVariantList& arguments) {
     if (const auto failed = failure(reply))
         return *failed;
     if (reply.arguments().size() != 1 || reply.arguments().first().typeId() != QMetaType::QString)
-        return {
-            Answer::Kind::refused, QStringLiteral("Quillamore gave an answer this command cannot read."), {}};
+        return {Answer::Kind::refused, Text::tr("Quillamore gave an answer this command cannot read."), {}};
     return {Answer::Kind::done, reply.arguments().first().toString(), {}};
 }
 
@@ -93,8 +97,7 @@ Answer RemoteClient::properties() {
     if (const auto failed = failure(reply))
         return *failed;
     if (reply.arguments().size() != 1)
-        return {
-            Answer::Kind::refused, QStringLiteral("Quillamore gave an answer this command cannot read."), {}};
+        return {Answer::Kind::refused, Text::tr("Quillamore gave an answer this command cannot read."), {}};
     Answer answer{Answer::Kind::done, {}, {}};
     answer.properties = qdbus_cast<QVariantMap>(reply.arguments().first());
     return answer;

@@ -94,12 +94,13 @@ LoginItem::Status AutostartLoginItem::status() {
 std::optional<QString> AutostartLoginItem::registerItem() {
     const QString program = m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
     if (program.isEmpty() || !QDir::isAbsolutePath(program))
-        return QStringLiteral("The location of Quillamore is not known.");
+        return QCoreApplication::translate("AutostartLoginItem", "The location of Quillamore is not known.");
 
     const QString path = entryPath();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("Could not create the folder %1.").arg(folder);
+        return QCoreApplication::translate("AutostartLoginItem", "Could not create the folder %1.")
+            .arg(folder);
 
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
