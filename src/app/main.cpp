@@ -130,8 +130,9 @@ std::optional<QString> unservedSession(Backend backend) {
 // under GNOME) is missing.
 QString displaySentence(Backend backend, const QString& missing) {
     if (backend == Backend::gnome)
-        return QStringLiteral("Quillamore shows its own windows through XWayland in GNOME on Wayland, but "
-                              "%1; XWayland must be enabled in the session.\n")
+        return QCoreApplication::translate("quillamore",
+                                           "Quillamore shows its own windows through XWayland in GNOME on "
+                                           "Wayland, but %1; XWayland must be enabled in the session.\n")
             .arg(missing);
     return QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "
                           "%1; under Wayland it cannot move other applications' windows.\n")

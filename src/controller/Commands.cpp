@@ -181,6 +181,10 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
     }
 
     // the checks the menu's rules make, first those that hold for every window command
+    if (!state.trusted && state.route == AccessRoute::shellExtension)
+        return QCoreApplication::translate("quillamore::commands",
+                                           "Quillamore cannot read or move windows here: it needs its GNOME "
+                                           "Shell extension, which is not enabled.");
     if (!state.trusted)
         return QStringLiteral("Quillamore cannot read or move windows here: it needs an X11 session with an "
                               "EWMH window manager.");

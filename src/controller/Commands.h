@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Profile.h"
+#include "platform/Accessibility.h"
 #include "platform/Remote.h"
 
 #include <QByteArray>
@@ -42,6 +43,7 @@ CommandLine parse(const QStringList& arguments);
 // What the running program holds when a request comes.
 struct State {
     bool trusted = false;
+    AccessRoute route = AccessRoute::windowManager;
     bool suspended = false;
     bool acting = false;
     bool hasUndo = false;

@@ -62,6 +62,8 @@ public:
     const QMap<QString, QString>& displayNames() const { return m_displayNames; }
     const Profiles& profiles() const { return m_profiles; }
     bool trusted() const { return m_trusted; }
+    // How access is had here, for the texts that explain a missing one.
+    AccessRoute accessRoute() const { return m_services.accessibility->accessRoute(); }
     bool automatic() const { return m_automatic; }
     LoginItem::Status loginStatus() const { return m_loginStatus; }
     const QString& message() const { return m_message; }

@@ -62,8 +62,8 @@ void Controller::setSettingsPane(Pane pane) {
 }
 
 void Controller::requestAccess() {
-    // On X11 there is no permission to grant and no settings page to open: access needs an X11 session
-    // with an EWMH window manager, which the views explain when it is still missing.
+    // On X11 there is no permission to grant: access needs an EWMH window manager. Under GNOME the
+    // platform asks the Shell to enable the program's extension. The views explain what is still missing.
     m_services.accessibility->requestTrust();
     // a server too busy to answer has not said that access is impossible
     if (m_services.accessibility->isProcessTrusted() == Trust::untrusted)

@@ -15,6 +15,7 @@ namespace {
 commands::State stateOf(const Controller& controller) {
     commands::State state;
     state.trusted = controller.trusted();
+    state.route = controller.accessRoute();
     state.suspended = controller.suspended();
     state.acting = controller.acting();
     state.hasUndo = controller.undoLayout().has_value();

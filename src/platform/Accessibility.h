@@ -107,6 +107,12 @@ struct FrameRequest {
 // server): it says nothing about access, so the last answer stands.
 enum class Trust : quint8 { trusted, untrusted, unknown };
 
+// How the program comes to have access on this desktop, for the texts that explain a missing one.
+enum class AccessRoute : quint8 {
+    windowManager,  // an X11 session with an EWMH window manager
+    shellExtension, // the program's GNOME Shell extension, enabled
+};
+
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -116,6 +122,7 @@ public:
     virtual Trust isProcessTrusted() = 0;
     // Asks for access where the platform can prompt; the answer is not used.
     virtual void requestTrust() = 0;
+    virtual AccessRoute accessRoute() const { return AccessRoute::windowManager; }
 
     // The timeout of every request that has no element timeout of its own.
     virtual void setGlobalMessagingTimeout(float seconds) = 0;

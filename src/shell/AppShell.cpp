@@ -226,10 +226,18 @@ void AppShell::explainAccess() {
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Window access"),
                                 QStringLiteral("Quillamore can’t read or move windows in this session."),
                                 QMessageBox::Ok);
-    box->setInformativeText(QStringLiteral(
-        "It needs an X11 session with a window manager that follows the EWMH standard, such as "
-        "Openbox, Xfwm, KWin or Mutter running on X11. Wayland sessions don’t let one program "
-        "move another’s windows. Once the window manager runs, access follows by itself."));
+    if (m_controller.accessRoute() == AccessRoute::shellExtension) {
+        box->setInformativeText(
+            tr("In GNOME on Wayland, Quillamore reads and moves windows through its own GNOME Shell "
+               "extension. Turn on extensions and “Quillamore” in the Extensions app. If it isn’t listed "
+               "there, log out and back in: GNOME Shell finds a newly installed extension only when it "
+               "starts. Once the extension runs, access follows by itself."));
+    } else {
+        box->setInformativeText(QStringLiteral(
+            "It needs an X11 session with a window manager that follows the EWMH standard, such as "
+            "Openbox, Xfwm, KWin or Mutter running on X11. Wayland sessions don’t let one program "
+            "move another’s windows. Once the window manager runs, access follows by itself."));
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_accessHelp = box;
     box->show();

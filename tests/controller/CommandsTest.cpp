@@ -235,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"save", request(Action::saveLayout), {}, std::nullopt},
         RefusalCase{"saveSuspended", request(Action::saveLayout), suspended, QStringLiteral("inactive")},
         RefusalCase{"saveUntrusted", request(Action::saveLayout), untrusted, QStringLiteral("X11 session")},
+        RefusalCase{"moveWithoutTheExtension", request(Action::moveFocusedWindow, "", 2),
+                    [](commands::State& state) {
+                        state.trusted = false;
+                        state.route = AccessRoute::shellExtension;
+                    },
+                    QStringLiteral("needs its GNOME Shell extension, which is not enabled")},
         RefusalCase{"saveActing", request(Action::saveLayout), acting, QStringLiteral("busy")},
         RefusalCase{"saveWithoutDisplays", request(Action::saveLayout),
                     [](commands::State& state) { state.displays = 0; }, QStringLiteral("No displays")},

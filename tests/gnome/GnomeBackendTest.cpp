@@ -101,10 +101,10 @@ TEST_F(GnomeBackend, AccessFollowsTheExtension) {
     const auto screens = platform->screens().screens();
     ASSERT_TRUE(screens.has_value());
     EXPECT_EQ(screens->size(), 2);
-    // asking for access enables it again
+    // asking for access enables it again, and the check that follows at once says so: the explanation of
+    // missing access must not show for an extension that is coming up
     platform->accessibility().requestTrust();
-    EXPECT_TRUE(GnomeDesk::waitUntil(
-        [&] { return platform->accessibility().isProcessTrusted() == Trust::trusted; }, 5000));
+    EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::trusted);
 }
 
 struct ClientKind {

@@ -278,6 +278,39 @@ TEST_F(Shell, AccessThatCannotBeGrantedIsExplainedOnce) {
     settle();
 }
 
+// The explanation says what this desktop's way to access lacks.
+TEST_F(Shell, TheExplanationOfAccessNamesWhatTheDesktopNeeds) {
+    struct Case {
+        const char* name;
+        AccessRoute route;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"X11", AccessRoute::windowManager, {QStringLiteral("EWMH")}},
+        {"GNOME",
+         AccessRoute::shellExtension,
+         {QStringLiteral("GNOME Shell extension"), QStringLiteral("Extensions app"),
+          QStringLiteral("log out")}},
+    };
+    shell();
+    r.accessibility.setTrusted(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.accessibility.setAccessRoute(c.route);
+        r.c().requestAccess();
+        settle();
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                shown = box;
+        ASSERT_NE(shown, nullptr);
+        for (const QString& part : c.says)
+            EXPECT_TRUE(shown->informativeText().contains(part)) << shown->informativeText().toStdString();
+        shown->close();
+        settle();
+    }
+}
+
 TEST_F(Shell, TheSettingsWindowIsMadeOnceAndReopensWhereTheUserLeftIt) {
     shell().openSettings();
     QWidget* window = settings().window();

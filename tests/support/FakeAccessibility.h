@@ -40,6 +40,7 @@ public:
     // --- Accessibility
     Trust isProcessTrusted() override;
     void requestTrust() override;
+    AccessRoute accessRoute() const override { return m_route; }
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
     Element applicationElement(qint32 pid) override;
@@ -76,6 +77,7 @@ public:
     void setFrame(const Element& window, const Rect& frame);
 
     void setTrusted(bool trusted);
+    void setAccessRoute(AccessRoute route) { m_route = route; }
     // The trust check fails or times out (unknown) until setTrusted() answers again.
     void setTrustUnknown();
     int trustRequests() const;
@@ -92,6 +94,7 @@ public:
     void resetCounts();
 
 private:
+    AccessRoute m_route = AccessRoute::windowManager;
     struct Window {
         Element element;
         QHash<QString, ax::AnyValue> values;

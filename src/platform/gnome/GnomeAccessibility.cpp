@@ -1,7 +1,13 @@
 #include "platform/gnome/GnomeAccessibility.h"
 
+#include "platform/gnome/ExtensionCopy.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -97,12 +103,40 @@ Trust GnomeAccessibility::isProcessTrusted() {
 
 void GnomeAccessibility::requestTrust() {
     // The extension is the permission: ask the Shell to enable it, should it be installed and off. The
-    // answer is not waited for; the next check tells.
+    // Shell answers before the extension has taken its name on the bus, so the check that follows a
+    // click would still find it missing and explain what to do: wait a moment for the name.
     QDBusMessage enable = QDBusMessage::createMethodCall(
         QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("EnableExtension"));
-    enable << QStringLiteral("quillamore@quillamore.org");
-    m_bus.connection().asyncCall(enable, 2000);
+    enable << gnome::extensionUuid;
+    const QDBusMessage answer = m_bus.connection().call(enable, QDBus::Block, 2000);
+    // false: the Shell knows no such extension, or could not enable it
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().value(0).toBool() != true) {
+        // An installation in a folder the Shell does not search: the user's folder gets a copy, which
+        // the Shell reads when it next starts. Nothing else is ever copied or run.
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (answer.type() == QDBusMessage::ReplyMessage && !userData.isEmpty()) {
+            // as GLib reads them for the Shell
+            QString systemData = qEnvironmentVariable("XDG_DATA_DIRS");
+            if (systemData.isEmpty())
+                systemData = QStringLiteral("/usr/local/share:/usr/share");
+            const QStringList searched =
+                gnome::extensionFolders(userData, systemData.split(u':', Qt::SkipEmptyParts));
+            gnome::copyExtensionForShell(gnome::installedExtension(QCoreApplication::applicationDirPath()),
+                                         searched, searched.constFirst());
+        }
+        return;
+    }
+    QDBusConnectionInterface* names = m_bus.connection().interface();
+    if (!names)
+        return;
+    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < until) {
+        const QDBusReply<bool> owned = names->isServiceRegistered(gnome::shellService);
+        if (owned.isValid() && owned.value())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 Element GnomeAccessibility::applicationElement(qint32 pid) {

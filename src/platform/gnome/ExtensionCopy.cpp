@@ -1,0 +1,73 @@
+#include "platform/gnome/ExtensionCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quillamore::gnome {
+
+namespace {
+
+QString canonical(const QString& path) {
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(path) : resolved;
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    return target.open(QIODevice::WriteOnly) && target.write(source.readAll()) == source.size() &&
+           target.commit();
+}
+
+} // namespace
+
+QStringList extensionFolders(const QString& userDataFolder, const QStringList& systemDataFolders) {
+    QStringList folders;
+    for (const QString& data : QStringList{userDataFolder} + systemDataFolders) {
+        if (!data.isEmpty())
+            folders.append(QDir(data).filePath(QStringLiteral("gnome-shell/extensions")));
+    }
+    return folders;
+}
+
+QString installedExtension(const QString& binaryFolder) {
+    return QDir::cleanPath(binaryFolder + QStringLiteral("/../share/gnome-shell/extensions/") +
+                           extensionUuid);
+}
+
+ExtensionCopy copyExtensionForShell(const QString& installed, const QStringList& searched,
+                                    const QString& userFolder) {
+    if (!QFileInfo(QDir(installed).filePath(QStringLiteral("metadata.json"))).isFile())
+        return ExtensionCopy::missing;
+    const QString place = canonical(QFileInfo(installed).absolutePath());
+    for (const QString& folder : searched) {
+        if (canonical(folder) == place)
+            return ExtensionCopy::found;
+    }
+    const QString target = QDir(userFolder).filePath(extensionUuid);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return ExtensionCopy::found;
+
+    // Into a folder of another name first, so GNOME Shell never finds half an extension.
+    const QString partial = target + QStringLiteral(".partial");
+    QDir(partial).removeRecursively();
+    bool written = QDir().mkpath(partial);
+    const QFileInfoList files =
+        QDir(installed).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!written)
+            break;
+        written = copyFile(file.filePath(), QDir(partial).filePath(file.fileName()));
+    }
+    if (!written || !QDir().rename(partial, target)) {
+        QDir(partial).removeRecursively();
+        return ExtensionCopy::failed;
+    }
+    return ExtensionCopy::copied;
+}
+
+} // namespace quillamore::gnome

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where GNOME Shell finds the program's extension, and the copy into the user's extensions folder for an
+// installation GNOME Shell does not search.
+namespace quillamore::gnome {
+
+inline const QString extensionUuid = QStringLiteral("quillamore@quillamore.org");
+
+// The folders GNOME Shell reads extensions from: `gnome-shell/extensions` in the user's data folder, then
+// in each of the system's, in that order.
+QStringList extensionFolders(const QString& userDataFolder, const QStringList& systemDataFolders);
+
+// The extension the installation carries: share/gnome-shell/extensions/<uuid> beside the binary's folder.
+QString installedExtension(const QString& binaryFolder);
+
+enum class ExtensionCopy : quint8 {
+    found,   // GNOME Shell reads it where it is installed, or the user's folder has one already
+    copied,  // copied into the user's folder, for GNOME Shell to read at its next start
+    missing, // the installation carries none (the program runs from its build folder)
+    failed,  // the copy could not be written; nothing of it is left
+};
+
+// Copies the installed extension's files into `userFolder`/<uuid> when GNOME Shell searches neither the
+// installed folder's place nor has the user's folder one of that name. Only the extension's regular files
+// are copied; a folder of that name in the user's folder is never touched, so a copy of the user's own
+// or one from an earlier run stays.
+ExtensionCopy copyExtensionForShell(const QString& installed, const QStringList& searched,
+                                    const QString& userFolder);
+
+} // namespace quillamore::gnome
