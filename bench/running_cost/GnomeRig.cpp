@@ -111,13 +111,14 @@ public:
             m_options.seconds);
         Period on, off;
         int signalsOn = 0;
-        const int signalsBefore = m_signals->count;
+        QStringList signalNames;
         for (int half = 0; half < 2; ++half) {
             waitForSilence();
             const int signalsNow = m_signals->count;
             if (!shellLoad(on, m_options.seconds * 500))
                 return fail("gnome-shell's CPU could not be read");
             signalsOn += m_signals->count - signalsNow;
+            signalNames += m_signals->names.mid(signalsNow);
             if (!extensions("DisableExtension") || !waitUntil([&] { return !extensionAnswers(); }, 5000))
                 return fail("the extension could not be disabled");
             wait(3000);
@@ -132,7 +133,7 @@ public:
         m_figures.signalsExtensionOn = signalsOn;
         if (signalsOn > 0)
             say("GNOME, %d windows: the extension's signals while idle: %s", windows(),
-                qPrintable(m_signals->names.mid(signalsBefore).join(u' ')));
+                qPrintable(signalNames.join(u' ')));
 
         // what mutter does by itself when the monitor comes back
         say("GNOME, %d windows: a replug with the program not running", windows());
