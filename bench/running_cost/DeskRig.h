@@ -18,6 +18,9 @@
 namespace quillamore {
 
 struct Options {
+    // the X test desk, or the headless GNOME Shell one
+    enum class Desk { x11, gnome };
+    Desk desk = Desk::x11;
     int seconds = 60;
     int replugs = 5;
     std::vector<int> windows{40, 250};

@@ -1,14 +1,18 @@
 // The running cost of the real program on the X test desk, for a desk of 40 and one of 250 windows:
 // the CPU it takes while nothing happens, the work it makes the X server do meanwhile, how often it
 // samples the windows, how long the windows take to come back after the right monitor returns, and the
-// memory it holds.
+// memory it holds. With --desk gnome, the same on a headless GNOME Shell under Wayland (8 windows by
+// default), with gnome-shell's cost with and without the extension in place of the X server's.
 //
-//   running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]
+//   running_cost [--desk x11|gnome] [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]
 //
 // Each window count runs in a child process of its own on a fresh desk: libdbus reads the system bus
 // address once per process, so a second desk in the same process would leave the fake logind on the
 // first desk's bus.
 #include "DeskRig.h"
+#ifdef QUILLAMORE_GNOME_RIG
+#include "GnomeRig.h"
+#endif
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +34,7 @@ namespace {
 
 std::optional<Options> parseOptions(const QStringList& arguments) {
     Options options;
+    bool countsGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         const QString value = arguments.value(i + 1);
@@ -43,7 +49,11 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
         } else if (name == QStringLiteral("--program")) {
             options.program = QFileInfo(value).absoluteFilePath();
             ok = ok && QFileInfo(value).isExecutable();
+        } else if (name == QStringLiteral("--desk")) {
+            options.desk = value == QStringLiteral("gnome") ? Options::Desk::gnome : Options::Desk::x11;
+            ok = ok && (value == QStringLiteral("gnome") || value == QStringLiteral("x11"));
         } else if (name == QStringLiteral("--windows")) {
+            countsGiven = true;
             options.windows.clear();
             for (const QString& count : value.split(u',')) {
                 options.windows.push_back(count.toInt(&ok));
@@ -54,12 +64,14 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(
-                stderr,
-                "usage: running_cost [--seconds 60] [--replugs 5] [--windows 40,250] [--program PATH]\n");
+            std::fprintf(stderr, "usage: running_cost [--desk x11|gnome] [--seconds 60] [--replugs 5] "
+                                 "[--windows 40,250] [--program PATH]\n");
             return std::nullopt;
         }
     }
+    // a few windows: each is drawn by the shell in software
+    if (options.desk == Options::Desk::gnome && !countsGiven)
+        options.windows = {8};
     return options;
 }
 
@@ -152,22 +164,99 @@ void table(const std::vector<Figures>& all) {
     std::fflush(stdout);
 }
 
+#ifdef QUILLAMORE_GNOME_RIG
+QString loadText(const ShellLoad& l) {
+    return QStringLiteral("%1 ms/min, %2 wakeups/min")
+        .arg(fixed(l.msPerMinute, 1), fixed(l.wakeupsPerMinute, 0));
+}
+
+void report(const GnomeFigures& f, const Options& options) {
+    std::printf("GNOME, %d windows\n", f.windows);
+    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  gnome-shell: %s with the extension, %s without it, %s with the program running\n",
+                qPrintable(loadText(f.extensionOn)), qPrintable(loadText(f.extensionOff)),
+                qPrintable(loadText(f.withProgram)));
+    std::printf("  the extension's signals: %d in %d s without the program, %d in %d s with it\n",
+                f.signalsExtensionOn, options.seconds, f.signalsWithProgram, options.seconds);
+    std::printf("  samples: %d in %d s, %s/min; gaps min %s s, median %s s, max %s s\n", f.samples,
+                options.seconds, qPrintable(fixed(f.samplesPerMinute, 1)), qPrintable(fixed(f.gapMin, 3)),
+                qPrintable(fixed(f.gapMedian, 3)), qPrintable(fixed(f.gapMax, 3)));
+    std::printf(
+        "  replug without the program: %d of the %d windows of the returning monitor back after 6 s\n",
+        f.backWithoutProgram, f.awayWindows);
+    QStringList each;
+    for (double s : f.replugs)
+        each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
+    std::printf("  replug to all back, s: %s\n", qPrintable(each.join(QStringLiteral(", "))));
+    QStringList settled;
+    for (double s : f.settledToBack)
+        settled << fixed(s, 2);
+    std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
+    std::printf("  memory, MB: after the idle period %s; after the replugs %s\n",
+                qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)));
+    std::fflush(stdout);
+}
+
+void table(const std::vector<GnomeFigures>& all) {
+    QStringList header{QStringLiteral("figure (GNOME)")}, rule{QStringLiteral("---")};
+    QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList on{QStringLiteral("gnome-shell with the extension, ms/min (wakeups/min)")};
+    QStringList off{QStringLiteral("gnome-shell without the extension, ms/min (wakeups/min)")};
+    QStringList signalRow{QStringLiteral("the extension's signals while idle (without / with the program)")};
+    QStringList with{QStringLiteral("gnome-shell with the program running, ms/min (wakeups/min)")};
+    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList alone{
+        QStringLiteral("windows of the returning monitor back 6 s after a replug without the program")};
+    QStringList replug{QStringLiteral("replug to back, s: median (range)")};
+    QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
+    QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
+    QStringList replugged{QStringLiteral("memory after the replugs, MB: current (peak)")};
+    const auto shellText = [](const ShellLoad& l) {
+        return QStringLiteral("%1 (%2)").arg(fixed(l.msPerMinute, 1), fixed(l.wakeupsPerMinute, 0));
+    };
+    for (const GnomeFigures& f : all) {
+        header << QStringLiteral("%1 windows").arg(f.windows);
+        rule << QStringLiteral("---");
+        cpu << fixed(f.programCpuPercent, 3);
+        on << shellText(f.extensionOn);
+        off << shellText(f.extensionOff);
+        signalRow << QStringLiteral("%1 / %2").arg(f.signalsExtensionOn).arg(f.signalsWithProgram);
+        with << shellText(f.withProgram);
+        samples << QStringLiteral("%1 (%2/%3/%4)")
+                       .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
+                            fixed(f.gapMax, 2));
+        alone << QStringLiteral("%1 of %2").arg(f.backWithoutProgram).arg(f.awayWindows);
+        replug << rangeText(f.replugs, QStringLiteral("not back"));
+        settled << rangeText(f.settledToBack, QStringLiteral("without a figure"));
+        idle << memoryText(f.idle);
+        replugged << memoryText(f.replugged);
+    }
+    std::printf("\n");
+    for (const QStringList& row :
+         {header, rule, cpu, on, off, signalRow, with, samples, alone, replug, settled, idle, replugged})
+        std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
+    std::fflush(stdout);
+}
+#endif
+
 // Runs one window count in a child process (the same program, told only that count), passing its
 // report on and keeping its figures.
-std::optional<Figures> runChild(const Options& options, int windows) {
+template <typename Measured> std::optional<Measured> runChild(const Options& options, int windows) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--seconds"), QString::number(options.seconds), QStringLiteral("--replugs"),
+                {QStringLiteral("--desk"),
+                 options.desk == Options::Desk::gnome ? QStringLiteral("gnome") : QStringLiteral("x11"),
+                 QStringLiteral("--seconds"), QString::number(options.seconds), QStringLiteral("--replugs"),
                  QString::number(options.replugs), QStringLiteral("--windows"), QString::number(windows),
                  QStringLiteral("--program"), options.program, QStringLiteral("--child")});
-    std::optional<Figures> figures;
+    std::optional<Measured> figures;
     auto take = [&] {
         while (child.canReadLine()) {
             QString line = QString::fromLocal8Bit(child.readLine());
             line.chop(1);
-            if (const auto parsed = Figures::parse(line))
+            if (const auto parsed = Measured::parse(line))
                 figures = parsed;
             else
                 std::printf("%s\n", qPrintable(line));
@@ -184,6 +273,35 @@ std::optional<Figures> runChild(const Options& options, int windows) {
     return figures;
 }
 
+// Each window count on a desk of its own: in this process when there is one, else each in a child.
+template <typename Measured>
+int measureAll(const Options& options, bool child,
+               const std::function<std::optional<Measured>(const Options&, int)>& measureOnDesk) {
+    std::vector<Measured> all;
+    if (options.windows.size() == 1) {
+        const auto figures = measureOnDesk(options, options.windows.front());
+        if (!figures)
+            return 1;
+        report(*figures, options);
+        if (child) {
+            std::printf("%s\n", qPrintable(figures->line()));
+            return 0;
+        }
+        all.push_back(*figures);
+    } else {
+        for (int windows : options.windows) {
+            const auto figures = runChild<Measured>(options, windows);
+            if (!figures) {
+                std::fprintf(stderr, "running_cost: the run with %d windows failed\n", windows);
+                return 1;
+            }
+            all.push_back(*figures);
+        }
+    }
+    table(all);
+    return 0;
+}
+
 } // namespace
 
 } // namespace quillamore
@@ -196,28 +314,13 @@ int main(int argc, char** argv) {
     const auto options = parseOptions(arguments);
     if (!options)
         return 2;
-
-    std::vector<Figures> all;
-    if (options->windows.size() == 1) {
-        const auto figures = measureOnDesk(*options, options->windows.front());
-        if (!figures)
-            return 1;
-        report(*figures, *options);
-        if (child) {
-            std::printf("%s\n", qPrintable(figures->line()));
-            return 0;
-        }
-        all.push_back(*figures);
-    } else {
-        for (int windows : options->windows) {
-            const auto figures = runChild(*options, windows);
-            if (!figures) {
-                std::fprintf(stderr, "running_cost: the run with %d windows failed\n", windows);
-                return 1;
-            }
-            all.push_back(*figures);
-        }
+    if (options->desk == Options::Desk::gnome) {
+#ifdef QUILLAMORE_GNOME_RIG
+        return measureAll<GnomeFigures>(*options, child, measureOnGnomeDesk);
+#else
+        std::fprintf(stderr, "running_cost: built without the GNOME desk\n");
+        return 2;
+#endif
     }
-    table(all);
-    return 0;
+    return measureAll<Figures>(*options, child, measureOnDesk);
 }

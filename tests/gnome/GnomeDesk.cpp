@@ -563,6 +563,7 @@ bool GnomeDesk::applyMonitors(const QList<Placement>& placements) {
         m_error = QStringLiteral("ApplyMonitorsConfig: ") + reply.errorMessage();
         return false;
     }
+    m_appliedAt = std::chrono::steady_clock::now();
     // the layout is in once the extension lists exactly these monitors where they were put
     const auto listed = [&] {
         const QDBusMessage monitors =

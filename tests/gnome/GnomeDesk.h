@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     bool applyMonitors(const QList<Placement>& placements);
     bool resetMonitors();
     bool unplug(const QString& connector);
+    // When mutter last answered ApplyMonitorsConfig, having taken the layout: the moment a monitor came
+    // or went.
+    std::chrono::steady_clock::time_point appliedAt() const { return m_appliedAt; }
 
     // Handles events until `condition` holds; false after `timeoutMs`.
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
@@ -108,6 +112,7 @@ private:
     QString m_xauthority;
     QString m_error;
     qint64 m_startMs = 0;
+    std::chrono::steady_clock::time_point m_appliedAt;
     pid_t m_shell = 0;
     QList<QPair<QString, QString>> m_modes; // connector, current mode id
     std::vector<pid_t> m_processes;         // process-group leaders, in start order

@@ -1,0 +1,682 @@
+#include "GnomeRig.h"
+
+#include "GnomeDesk.h"
+#include "Readings.h"
+
+#include "desktop/Desktop.h"
+#include "desktop/WindowAccess.h"
+#include "placement/ApplyLayout.h"
+#include "platform/gnome/GnomePlatform.h"
+#include "platform/SystemClock.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#ifndef QUILLAMORE_DESK_CLIENT
+#define QUILLAMORE_DESK_CLIENT "desk_client"
+#endif
+
+namespace quillamore {
+
+namespace {
+
+using Clock = BenchClock;
+
+const QString shellService = QStringLiteral("org.quillamore.Shell");
+const QString shellPath = QStringLiteral("/org/quillamore/Shell");
+const QString shellInterface = QStringLiteral("org.quillamore.Shell1");
+
+// Every signal of the extension's interface, counted as it arrives on our own connection to the desk's
+// session bus.
+class SignalCount : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalCount(QDBusConnection bus) {
+        for (const char* name : {"WindowOpened", "WindowClosed", "WindowChanged", "FocusChanged",
+                                 "MonitorsChanged", "WorkAreasChanged"})
+            bus.connect(shellService, shellPath, shellInterface, QLatin1String(name), this,
+                        SLOT(seen(QDBusMessage)));
+    }
+    int count = 0;
+    QStringList names; // of every signal seen, in order
+
+public slots:
+    void seen(const QDBusMessage& message) {
+        ++count;
+        names << message.member();
+    }
+};
+
+QString load(const ShellLoad& l) {
+    return QStringLiteral("%1/%2").arg(l.msPerMinute, 0, 'g', 6).arg(l.wakeupsPerMinute, 0, 'g', 6);
+}
+
+ShellLoad parseLoad(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    return parts.size() == 2 ? ShellLoad{parts[0].toDouble(), parts[1].toDouble()} : ShellLoad{};
+}
+
+// One window count on a GNOME desk of its own.
+class GnomeRun {
+public:
+    GnomeRun(const Options& options, int windows)
+        : m_options(options) {
+        m_figures.windows = windows;
+    }
+
+    ~GnomeRun() {
+        stopProgram();
+        for (auto& client : m_clients) {
+            client->closeWriteChannel();
+            client->terminate();
+            if (!client->waitForFinished(5000))
+                client->kill();
+        }
+        m_clients.clear();
+        m_signals.reset();
+        m_mover.reset();
+        m_platform.reset();
+        m_desk.stop();
+    }
+
+    std::optional<GnomeFigures> measure() {
+        if (!startDesk() || !openWindows())
+            return std::nullopt;
+        if (waitForQuietShell())
+            say("GNOME, %d windows: gnome-shell went quiet", windows());
+        else
+            say("GNOME, %d windows: gnome-shell is still busy; its figures include that", windows());
+
+        // what the extension costs the shell while nothing changes: the shell with it and without it,
+        // in two halves each, taken in turn so that a slow drift of the shell's own pace falls on both
+        say("GNOME, %d windows: gnome-shell with and without the extension, %d s each", windows(),
+            m_options.seconds);
+        Period on, off;
+        int signalsOn = 0;
+        QStringList signalNames;
+        for (int half = 0; half < 2; ++half) {
+            waitForSilence();
+            const int signalsNow = m_signals->count;
+            if (!shellLoad(on, m_options.seconds * 500))
+                return fail("gnome-shell's CPU could not be read");
+            signalsOn += m_signals->count - signalsNow;
+            signalNames += m_signals->names.mid(signalsNow);
+            if (!extensions("DisableExtension") || !waitUntil([&] { return !extensionAnswers(); }, 5000))
+                return fail("the extension could not be disabled");
+            wait(3000);
+            if (!shellLoad(off, m_options.seconds * 500))
+                return fail("gnome-shell's CPU could not be read");
+            if (!extensions("EnableExtension") || !waitUntil([&] { return extensionAnswers(); }, 5000))
+                return fail("the extension could not be enabled again");
+            wait(3000);
+        }
+        m_figures.extensionOn = on.load();
+        m_figures.extensionOff = off.load();
+        m_figures.signalsExtensionOn = signalsOn;
+        if (signalsOn > 0)
+            say("GNOME, %d windows: the extension's signals while idle: %s", windows(),
+                qPrintable(signalNames.join(u' ')));
+
+        // what mutter does by itself when the monitor comes back
+        say("GNOME, %d windows: a replug with the program not running", windows());
+        const std::optional<int> alone = replugWithoutProgram();
+        if (!alone)
+            return std::nullopt;
+        m_figures.backWithoutProgram = *alone;
+        m_figures.awayWindows = int(away().size());
+
+        if (!startProgram())
+            return std::nullopt;
+        say("GNOME, %d windows: the program settles for 8 s", windows());
+        wait(8000);
+        if (!programRuns())
+            return fail("the program ended while settling");
+
+        say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
+        const int signalsAtStart = m_signals->count;
+        const Clock::time_point start = Clock::now();
+        const auto programStart = cpuTime(pid_t(m_program.processId()));
+        const auto shellStart = cpuTime(m_desk.shellPid());
+        wait(m_options.seconds * 1000);
+        const auto programEnd = cpuTime(pid_t(m_program.processId()));
+        const auto shellEnd = cpuTime(m_desk.shellPid());
+        const Clock::time_point end = Clock::now();
+        if (!programStart || !programEnd || !shellStart || !shellEnd || !programRuns())
+            return fail("the program ended while measured, or a CPU could not be read");
+        m_figures.signalsWithProgram = m_signals->count - signalsAtStart;
+        if (m_figures.signalsWithProgram > 0)
+            say("GNOME, %d windows: the extension's signals with the program: %s", windows(),
+                qPrintable(m_signals->names.mid(signalsAtStart).join(u' ')));
+        const double seconds = secondsBetween(start, end);
+        m_figures.programCpuPercent = cpuMsBetween(*programStart, *programEnd) / (seconds * 1000.0) * 100.0;
+        m_figures.withProgram = {cpuMsBetween(*shellStart, *shellEnd) / seconds * 60.0,
+                                 timeslicesBetween(*shellStart, *shellEnd) / seconds * 60.0};
+        samples(start, end);
+        if (!readMemory(m_figures.idle))
+            return fail("the program's memory could not be read");
+
+        for (int round = 1; round <= m_options.replugs; ++round) {
+            const std::optional<Replug> result = replug();
+            if (!result)
+                return std::nullopt;
+            if (!programRuns())
+                return fail("the program ended during a replug");
+            if (result->back >= 0)
+                say("GNOME, %d windows: replug %d: back after %.2f s, %.2f s after the displays settled",
+                    windows(), round, result->back, result->settledToBack);
+            else
+                say("GNOME, %d windows: replug %d: not back after %d s", windows(), round, notBackMs / 1000);
+            m_figures.replugs.push_back(result->back);
+            m_figures.settledToBack.push_back(result->settledToBack);
+        }
+        if (m_options.replugs > 0 && !readMemory(m_figures.replugged))
+            return fail("the program's memory could not be read");
+        m_log->poll();
+        for (const QByteArray& line : m_log->others())
+            say("GNOME, %d windows: the program said: %s", windows(), line.constData());
+        return m_figures;
+    }
+
+private:
+    static constexpr int notBackMs = 15000;
+    static constexpr int aloneMs = 6000;
+    static constexpr int pollMs = 20;
+    // The desk's monitors in the program's coordinates: Meta-0 left and primary below the top bar,
+    // Meta-1 right of it.
+    static constexpr Rect leftArea{0, 32, 1440, 868};
+    static constexpr Rect rightArea{1440, 0, 1920, 1080};
+
+    // gnome-shell's CPU and wakeups over periods added together
+    struct Period {
+        double ms = 0;
+        double wakeups = 0;
+        double seconds = 0;
+        ShellLoad load() const { return {ms / seconds * 60.0, wakeups / seconds * 60.0}; }
+    };
+
+    struct Replug {
+        double back = -1;           // seconds from the replug; -1: not back within the time allowed
+        double settledToBack = NAN; // seconds from the last "displays settled" line before that
+    };
+
+    int windows() const { return m_figures.windows; }
+
+    std::nullopt_t fail(const char* why) {
+        say("GNOME, %d windows: %s", windows(), why);
+        m_home.setAutoRemove(false);
+        say("the program's stderr: %s", qPrintable(m_home.filePath(QStringLiteral("stderr.log"))));
+        return std::nullopt;
+    }
+
+    bool startDesk() {
+        if (!gnome::GnomeDesk::available()) {
+            say("gnome-shell, Xwayland or dbus-daemon is not installed");
+            return false;
+        }
+        if (!m_desk.start()) {
+            say("the GNOME desk did not start: %s", qPrintable(m_desk.error()));
+            return false;
+        }
+        // our own hands on the windows, through the extension on a connection of our own
+        m_platform = std::make_unique<GnomePlatform>(m_notifications, gnome::ShellBus(m_desk.bus()));
+        m_mover =
+            std::make_unique<WindowAccess>(m_platform->accessibility(), m_platform->workspace(), m_clock);
+        m_signals = std::make_unique<SignalCount>(m_desk.bus());
+        return true;
+    }
+
+    bool extensions(const char* method) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.gnome.Shell.Extensions"), QLatin1String(method));
+        call << gnome::GnomeDesk::extensionUuid;
+        return m_desk.bus().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+
+    bool extensionAnswers() {
+        return m_desk.bus()
+                   .call(QDBusMessage::createMethodCall(shellService, shellPath, shellInterface,
+                                                        QStringLiteral("GetVersion")),
+                         QDBus::Block, 1000)
+                   .type() == QDBusMessage::ReplyMessage;
+    }
+
+    // One Wayland window (gtk3-demo) and the rest X11 windows through Xwayland (desk_client, three
+    // applications), half of them on each monitor, cascaded so that no two windows of one monitor share
+    // a place.
+    bool openWindows() {
+        struct Kind {
+            const char* wmClass;
+            const char* titles[3];
+        };
+        static const Kind kinds[] = {
+            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
+            {"term,Terminal", {"~", "build", "logs"}},
+            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
+        };
+        const int x11Windows = windows() - 1;
+        const int perKind = x11Windows / int(std::size(kinds));
+        for (int k = 0; k < int(std::size(kinds)); ++k) {
+            const int mine = perKind + (k < x11Windows % int(std::size(kinds)) ? 1 : 0);
+            if (mine == 0)
+                continue;
+            QStringList arguments{QStringLiteral("--class"), QString::fromLatin1(kinds[k].wmClass)};
+            for (int i = 0; i < mine; ++i)
+                arguments << QStringLiteral("--title") << QString::fromLatin1(kinds[k].titles[i % 3])
+                          << QStringLiteral("--geometry") << QStringLiteral("400x300+100+100")
+                          << QStringLiteral("--open") << QStringLiteral("1");
+            // desk_client stays while its input is open
+            auto client = std::make_unique<QProcess>();
+            client->setStandardErrorFile(m_desk.tempDir() + QStringLiteral("/clients.log"),
+                                         QIODevice::Append);
+            client->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            client->start(QStringLiteral(QUILLAMORE_DESK_CLIENT), arguments);
+            if (!client->waitForStarted(5000) || !waitUntil([&] { return client->canReadLine(); }, 20000) ||
+                !client->readLine().startsWith("ready")) {
+                say("a client with %d windows did not start", mine);
+                return false;
+            }
+            m_clients.push_back(std::move(client));
+        }
+        if (m_desk.spawn({QStringLiteral("gtk3-demo")}, QStringLiteral("gtk3-demo.log")) <= 0) {
+            say("gtk3-demo did not start");
+            return false;
+        }
+        if (!waitUntil([&] { return int(frames().size()) == windows(); }, 20000)) {
+            say("%d windows opened, a scan finds %d", windows(), int(frames().size()));
+            return false;
+        }
+
+        // each where the cascade puts it, in the size it opened in
+        const QHash<QUuid, Rect> opened = frames();
+        QList<QUuid> ids = opened.keys();
+        std::sort(ids.begin(), ids.end());
+        QHash<QUuid, Rect> targets;
+        for (int n = 0; n < int(ids.size()); ++n) {
+            const Rect r = opened.value(ids[n]);
+            const bool right = n % 2 == 1;
+            const int step = n / 2;
+            const Rect area = right ? rightArea : leftArea;
+            const int spanX = std::max(1, int(area.width - r.width) - 60);
+            const int spanY = std::max(1, int(area.height - r.height) - 60);
+            targets.insert(ids[n], Rect{area.x + 10 + (step * 37) % spanX, area.y + 10 + (step * 23) % spanY,
+                                        r.width, r.height});
+        }
+        if (!moveAll(targets)) {
+            say("the windows could not be put in their places");
+            return false;
+        }
+        m_places = frames();
+        return int(m_places.size()) == windows();
+    }
+
+    // The shell has just drawn the new windows; the periods start once it stayed nearly idle for 2 s.
+    bool waitForQuietShell() {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        auto before = cpuTime(m_desk.shellPid());
+        while (before && Clock::now() < end) {
+            wait(2000);
+            const auto now = cpuTime(m_desk.shellPid());
+            if (now && cpuMsBetween(*before, *now) <= 6)
+                return true;
+            before = now;
+        }
+        return false;
+    }
+
+    // The extension announces the windows and monitors it finds when it is enabled, and a window that
+    // was just moved may still report its last frame: a period of nothing happening starts once it has
+    // said nothing for 3 s.
+    void waitForSilence() {
+        int last = m_signals->count;
+        auto quietSince = Clock::now();
+        waitUntil(
+            [&] {
+                if (m_signals->count != last) {
+                    last = m_signals->count;
+                    quietSince = Clock::now();
+                }
+                return Clock::now() - quietSince >= std::chrono::seconds(3);
+            },
+            20000);
+    }
+
+    bool shellLoad(Period& into, int ms) {
+        const Clock::time_point start = Clock::now();
+        const auto from = cpuTime(m_desk.shellPid());
+        wait(ms);
+        const auto to = cpuTime(m_desk.shellPid());
+        if (!from || !to)
+            return false;
+        into.ms += cpuMsBetween(*from, *to);
+        into.wakeups += timeslicesBetween(*from, *to);
+        into.seconds += secondsBetween(start, Clock::now());
+        return true;
+    }
+
+    // The windows placed on Meta-1.
+    QList<QUuid> away() const {
+        QList<QUuid> ids;
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+            if (it.value().x + it.value().width / 2 >= rightArea.x)
+                ids << it.key();
+        return ids;
+    }
+
+    // Our windows as a scan sees them now, by id: every window on the desk but the program's own.
+    QHash<QUuid, Rect> frames(WindowAccess::Scan* scanOut = nullptr) {
+        const auto displays = Desktop::displays(m_platform->screens());
+        WindowAccess::Scan scan = m_mover->scan(displays.value_or(QList<Display>{}), {});
+        QHash<QUuid, Rect> found;
+        for (const SavedWindow& window : scan.windows)
+            if (m_places.isEmpty() ? !window.app.contains(QStringLiteral("uillamore"), Qt::CaseInsensitive)
+                                   : m_places.contains(window.id))
+                found.insert(window.id, window.frame);
+        if (scanOut)
+            *scanOut = std::move(scan);
+        return found;
+    }
+
+    int inPlace() {
+        const QHash<QUuid, Rect> now = frames();
+        int placed = 0;
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+            if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+                ++placed;
+        return placed;
+    }
+
+    // Moves windows and waits until they are there, asking again every half second.
+    bool moveAll(const QHash<QUuid, Rect>& targets) {
+        auto lastAsked = Clock::now() - std::chrono::seconds(1);
+        return waitUntil(
+            [&] {
+                WindowAccess::Scan scan;
+                const QHash<QUuid, Rect> now = frames(&scan);
+                const bool ask = Clock::now() - lastAsked >= std::chrono::milliseconds(500);
+                bool all = true;
+                for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+                    if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+                        continue;
+                    all = false;
+                    if (ask)
+                        m_mover->move(scan.handles, it.key(), it.value());
+                }
+                if (ask)
+                    lastAsked = Clock::now();
+                return all;
+            },
+            10000);
+    }
+
+    // Meta-1 away: mutter moves its windows onto Meta-0, and we move them on to places of their own
+    // there, as someone working on one monitor would. Left alone, mutter would put them back where they
+    // were when Meta-1 returns, and the program would have nothing to do.
+    bool unplugAndRearrange() {
+        if (!m_desk.unplug(QStringLiteral("Meta-1"))) {
+            fail("Meta-1 could not be unplugged");
+            return false;
+        }
+        QHash<QUuid, Rect> onLeft;
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
+            const Rect& r = it.value();
+            if (r.x + r.width / 2 < rightArea.x)
+                continue;
+            onLeft.insert(it.key(),
+                          Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
+                               std::clamp(r.y, leftArea.y, leftArea.maxY() - r.height), r.width, r.height});
+        }
+        if (!moveAll(onLeft)) {
+            fail("the windows could not be moved on Meta-0");
+            return false;
+        }
+        wait(2000);
+        return true;
+    }
+
+    // How many of the windows of Meta-1 mutter puts back in their places by itself; nothing when the
+    // desk failed.
+    std::optional<int> replugWithoutProgram() {
+        if (!unplugAndRearrange())
+            return std::nullopt;
+        if (!m_desk.resetMonitors())
+            return fail("Meta-1 could not be plugged back");
+        wait(aloneMs);
+        const QHash<QUuid, Rect> now = frames();
+        int back = 0;
+        for (const QUuid& id : away())
+            if (now.contains(id) && close(now.value(id), m_places.value(id)))
+                ++back;
+        if (inPlace() < int(m_places.size()) && !moveAll(m_places))
+            return fail("the windows could not be put back by hand");
+        wait(1000);
+        return back;
+    }
+
+    std::optional<Replug> replug() {
+        if (inPlace() != int(m_places.size()))
+            return fail("the windows were not in their places before the unplug");
+        if (!unplugAndRearrange())
+            return std::nullopt;
+        if (!m_desk.resetMonitors())
+            return fail("Meta-1 could not be plugged back");
+        // from the moment mutter answered the call that brought Meta-1 back
+        const Clock::time_point plugged = m_desk.appliedAt();
+        const int all = int(m_places.size());
+        Replug result;
+        if (waitUntil([&] { return inPlace() == all; }, notBackMs)) {
+            const Clock::time_point backAt = Clock::now();
+            result.back = secondsBetween(plugged, backAt);
+            m_log->poll();
+            std::optional<Clock::time_point> settled;
+            for (const CaptureLog::Line& line : m_log->lines())
+                if (line.kind == CaptureLog::Kind::settled && line.seen >= plugged &&
+                    (line.seen <= backAt || !settled))
+                    settled = std::min(line.seen, backAt);
+            if (settled)
+                result.settledToBack = secondsBetween(*settled, backAt);
+            else
+                say("GNOME, %d windows: no \"displays settled\" line between the replug and the windows' "
+                    "return",
+                    windows());
+        } else if (!moveAll(m_places)) {
+            return fail("the windows could not be put back by hand");
+        }
+        // the program's latest sample holds the windows in place before the next unplug
+        wait(5000);
+        return result;
+    }
+
+    bool startProgram() {
+        if (!m_home.isValid() ||
+            !QDir(m_home.path())
+                 .mkdir(QStringLiteral("runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            say("no home for the program");
+            return false;
+        }
+        // the desk's session: its buses, Wayland socket, Xwayland display and session type, which the
+        // desk put into our environment
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("quillamore.capture.debug=true;quillamore.restore.debug=true"));
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("%{time process} %{category} %{message}"));
+        environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        // it has run before; GNOME has no tray, so its settings window opens at launch all the same and
+        // stays open throughout
+        const QString settingsFolder = m_home.filePath(QStringLiteral(".config/Quillamore"));
+        QFile settings(settingsFolder + QStringLiteral("/Quillamore.conf"));
+        if (!QDir().mkpath(settingsFolder) || !settings.open(QIODevice::WriteOnly) ||
+            settings.write("[General]\nhasOpened=true\n") <= 0) {
+            say("the program's settings could not be written");
+            return false;
+        }
+        const QString log = m_home.filePath(QStringLiteral("stderr.log"));
+        m_log = std::make_unique<CaptureLog>(log);
+        m_program.setProcessEnvironment(environment);
+        m_program.setStandardOutputFile(QProcess::nullDevice());
+        m_program.setStandardErrorFile(log);
+        m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_program.start(m_options.program, {});
+        if (!m_program.waitForStarted(5000)) {
+            say("the program did not start: %s", qPrintable(m_program.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+    void samples(Clock::time_point start, Clock::time_point end) {
+        const double seconds = secondsBetween(start, end);
+        std::vector<double> stamps;
+        for (const CaptureLog::Line& line : m_log->lines())
+            if (line.kind == CaptureLog::Kind::sample && line.seen >= start && line.seen <= end)
+                stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start, line.seen)
+                                                                 : line.programSeconds);
+        m_figures.samples = int(stamps.size());
+        m_figures.samplesPerMinute = double(stamps.size()) / seconds * 60.0;
+        std::vector<double> gaps;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            gaps.push_back(stamps[i] - stamps[i - 1]);
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            m_figures.gapMin = gaps.front();
+            m_figures.gapMedian = gaps[gaps.size() / 2];
+            m_figures.gapMax = gaps.back();
+        }
+    }
+
+    bool readMemory(Memory& into) {
+        if (m_program.state() != QProcess::Running)
+            return false;
+        const auto now = memory(pid_t(m_program.processId()));
+        if (now)
+            into = *now;
+        return now.has_value();
+    }
+
+    bool programRuns() {
+        QCoreApplication::processEvents();
+        return m_program.state() == QProcess::Running;
+    }
+
+    void stopProgram() {
+        if (m_program.state() == QProcess::NotRunning)
+            return;
+        m_program.terminate();
+        if (!m_program.waitForFinished(10000)) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+
+    void wait(int ms) {
+        waitUntil([] { return false; }, ms);
+    }
+
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (m_log)
+                m_log->poll();
+            QCoreApplication::processEvents();
+            if (condition())
+                return true;
+            if (Clock::now() >= end)
+                return false;
+            QThread::msleep(pollMs);
+        }
+    }
+
+    const Options& m_options;
+    GnomeFigures m_figures;
+    gnome::GnomeDesk m_desk;
+    Notifications m_notifications;
+    SystemClock m_clock;
+    std::unique_ptr<GnomePlatform> m_platform;
+    std::unique_ptr<WindowAccess> m_mover;
+    std::unique_ptr<SignalCount> m_signals;
+    std::vector<std::unique_ptr<QProcess>> m_clients;
+    QHash<QUuid, Rect> m_places; // where each window was put after it opened
+    QTemporaryDir m_home;
+    QProcess m_program;
+    std::unique_ptr<CaptureLog> m_log;
+};
+
+} // namespace
+
+QString GnomeFigures::line() const {
+    return QStringLiteral("gnome-figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18")
+        .arg(windows)
+        .arg(programCpuPercent, 0, 'g', 6)
+        .arg(load(extensionOn), load(extensionOff), load(withProgram))
+        .arg(signalsExtensionOn)
+        .arg(signalsWithProgram)
+        .arg(samples)
+        .arg(samplesPerMinute, 0, 'g', 6)
+        .arg(gapMin, 0, 'g', 6)
+        .arg(gapMedian, 0, 'g', 6)
+        .arg(gapMax, 0, 'g', 6)
+        .arg(backWithoutProgram)
+        .arg(awayWindows)
+        .arg(Figures::numbers(replugs), Figures::numbers(settledToBack), idle.text(), replugged.text());
+}
+
+std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() != 19 || words[0] != QStringLiteral("gnome-figures"))
+        return std::nullopt;
+    GnomeFigures f;
+    f.windows = words[1].toInt();
+    f.programCpuPercent = words[2].toDouble();
+    f.extensionOn = parseLoad(words[3]);
+    f.extensionOff = parseLoad(words[4]);
+    f.withProgram = parseLoad(words[5]);
+    f.signalsExtensionOn = words[6].toInt();
+    f.signalsWithProgram = words[7].toInt();
+    f.samples = words[8].toInt();
+    f.samplesPerMinute = words[9].toDouble();
+    f.gapMin = words[10].toDouble();
+    f.gapMedian = words[11].toDouble();
+    f.gapMax = words[12].toDouble();
+    f.backWithoutProgram = words[13].toInt();
+    f.awayWindows = words[14].toInt();
+    f.replugs = Figures::parseNumbers(words[15]);
+    f.settledToBack = Figures::parseNumbers(words[16]);
+    f.idle = Memory::parse(words[17]);
+    f.replugged = Memory::parse(words[18]);
+    return f;
+}
+
+std::optional<GnomeFigures> measureOnGnomeDesk(const Options& options, int windows) {
+    return GnomeRun(options, windows).measure();
+}
+
+} // namespace quillamore
+
+#include "GnomeRig.moc"

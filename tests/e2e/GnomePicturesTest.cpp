@@ -1,0 +1,187 @@
+#include "FakeLogind.h"
+#include "GnomeDesk.h"
+#include "Program.h"
+#include "ProgramHome.h"
+#include "ShellClient.h"
+
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quillamore::e2e {
+
+// ---- pictures of the installed program's settings window in GNOME on Wayland, for the docs:
+// QUILLAMORE_SCREENSHOTS=folder runs them
+
+namespace {
+
+using gnome::GnomeDesk;
+using gnome::ShellClient;
+using gnome::ShellWindow;
+
+const QString settingsTitle = QStringLiteral("Quillamore Settings");
+
+class GnomePictures : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = qEnvironmentVariable("QUILLAMORE_SCREENSHOTS");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "QUILLAMORE_SCREENSHOTS names no folder";
+        // the program takes QT_SCALE_FACTOR from the environment, as the desk's pictures do
+        bool scaled = false;
+        scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
+        if (!scaled || scale <= 0)
+            scale = 1;
+        if (!GnomeDesk::available())
+            GTEST_SKIP() << "gnome-shell, Xwayland or dbus-daemon is not installed";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.markOpenedBefore());
+        GnomeDesk::Options options;
+        options.extensionFolder =
+            QFileInfo(desk::ProgramHome::binary())
+                .dir()
+                .filePath(QStringLiteral("../share/gnome-shell/extensions/") + GnomeDesk::extensionUuid);
+        ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
+        shell.emplace(desk.bus());
+        logind.emplace();
+        ASSERT_TRUE(logind->isRegistered());
+        // GNOME Shell takes pictures only for the callers it knows, by their names on the session bus:
+        // the desk's connection takes one of them
+        ASSERT_TRUE(desk.bus().registerService(QStringLiteral("org.gnome.Screenshot")));
+    }
+
+    void TearDown() override {
+        program.kill();
+        logind.reset();
+        shell.reset();
+        desk.stop();
+    }
+
+    // Opens the window and puts its top-left corner there once the shell lists it with a size.
+    void open(const QStringList& command, const QString& log, const QPoint& corner) {
+        const pid_t pid = desk.spawn(command, log);
+        ASSERT_GT(pid, 0);
+        std::optional<ShellWindow> window;
+        GnomeDesk::waitUntil(
+            [&] {
+                for (const ShellWindow& w : shell->windows())
+                    if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
+                        window = w;
+                return window.has_value();
+            },
+            15000);
+        ASSERT_TRUE(window) << "the shell never listed " << command.join(u' ').toStdString();
+        ASSERT_EQ(shell->applyFrames({{window->id, QRect(corner, window->frame.size()), {}}}), QList<int>{0});
+        ASSERT_TRUE(GnomeDesk::waitUntil([&] {
+            for (const ShellWindow& w : shell->windows())
+                if (w.id == window->id)
+                    return (w.frame.topLeft() - corner).manhattanLength() <= 4;
+            return false;
+        }));
+    }
+
+    std::optional<QRect> settingsFrame() {
+        for (const ShellWindow& w : shell->windows())
+            if (w.title == settingsTitle && !w.minimized)
+                return w.frame;
+        return std::nullopt;
+    }
+
+    // Runs xdotool on Xwayland, where the program's own windows are.
+    void xdotool(const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+
+    // A click inside the settings window, in its own coordinates.
+    void click(const QPoint& inside) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^") + settingsTitle + QStringLiteral("$")});
+        ASSERT_TRUE(search.waitForFinished(10000));
+        const QByteArray id = search.readAllStandardOutput().split('\n').value(0).trimmed();
+        ASSERT_FALSE(id.isEmpty()) << "the settings window is not on Xwayland";
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(id),
+                     QString::number(inside.x()), QString::number(inside.y()), QStringLiteral("click"),
+                     QStringLiteral("1")}));
+        // off the window again, so that nothing shows its hover
+        ASSERT_NO_FATAL_FAILURE(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("3000"), QStringLiteral("1000")}));
+    }
+
+    // The settings window with its frame, as GNOME Shell draws them, and a little of the desk around.
+    void picture(const QString& name) {
+        ASSERT_TRUE(program.runsFor(1000)); // drawn
+        const std::optional<QRect> frame = settingsFrame();
+        ASSERT_TRUE(frame);
+        const int margin = qRound(24 * scale);
+        const QRect around =
+            frame->adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, 1440, 900));
+        const QString file = QDir(folder).absoluteFilePath(
+            QStringLiteral("settings-gnome-%1%2.png")
+                .arg(name, scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
+        QFile::remove(file);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
+            QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("ScreenshotArea"));
+        call << around.x() << around.y() << around.width() << around.height() << false << file;
+        // the shell learns of the name it allows a moment after it was taken
+        QDBusMessage reply;
+        ASSERT_TRUE(GnomeDesk::waitUntil(
+            [&] {
+                reply = desk.bus().call(call, QDBus::Block, 10000);
+                return reply.type() == QDBusMessage::ReplyMessage;
+            },
+            5000))
+            << reply.errorMessage().toStdString();
+        ASSERT_TRUE(reply.arguments().value(0).toBool());
+        ASSERT_TRUE(QFileInfo::exists(file));
+    }
+
+    QString folder;
+    double scale = 1;
+    GnomeDesk desk;
+    std::optional<ShellClient> shell;
+    std::optional<FakeLogind> logind;
+    desk::ProgramHome home;
+    Program program{home};
+};
+
+} // namespace
+
+// GNOME has no tray: the settings window opens at launch, the extension enabled, so window access is
+// allowed. A Wayland and an XWayland window on the right monitor, seen in the display map.
+TEST_F(GnomePictures, OfTheSettingsWindow) {
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")},
+                                 QStringLiteral("gtk3-demo.log"), QPoint(1700, 200)));
+    ASSERT_NO_FATAL_FAILURE(
+        open({QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")},
+             QStringLiteral("xterm.log"), QPoint(2600, 560)));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.monitors());
+    ASSERT_TRUE(program.runsUntil([&] { return settingsFrame().has_value(); }, 20000))
+        << program.stderrText();
+    // its first capture is in: the setup's saved windows show
+    ASSERT_TRUE(program.runsUntil(
+        [&] { return program.command({QStringLiteral("list")}).out.contains(QStringLiteral("2 windows")); },
+        15000))
+        << program.command({QStringLiteral("list")});
+    ASSERT_NO_FATAL_FAILURE(picture(QStringLiteral("setups")));
+
+    // the sidebar's third pane, below the brand and the two others
+    ASSERT_NO_FATAL_FAILURE(click(QPoint(qRound(70 * scale), qRound(170 * scale))));
+    ASSERT_NO_FATAL_FAILURE(picture(QStringLiteral("general")));
+}
+
+} // namespace quillamore::e2e
