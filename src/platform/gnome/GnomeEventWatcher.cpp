@@ -3,10 +3,8 @@
 #include "platform/gnome/GnomeAccessibility.h"
 #include "platform/gnome/GnomeScreens.h"
 
-#include <QDataStream>
 #include <QDBusConnection>
 #include <QDBusVariant>
-#include <QIODevice>
 
 #include <utility>
 
@@ -47,14 +45,15 @@ GnomeEventWatcher::GnomeEventWatcher(gnome::ShellBus bus, GnomeScreens& screens,
               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
               SLOT(shellOwnerChanged(QString, QString, QString)));
 
-    if (const auto signature = screenSignature())
-        m_signature = *signature;
+    if (const auto now = m_screens.screens())
+        m_changes.setScreens(*now);
 }
 
 void GnomeEventWatcher::monitorsChanged() {
     m_screens.invalidate();
     m_windows.invalidate();
-    m_monitorsChanged = true;
+    // mutter takes windows off a monitor it changes, even one that comes back as it was
+    m_changes.monitorLeft();
     screensMayHaveChanged();
 }
 
@@ -95,43 +94,19 @@ void GnomeEventWatcher::displayConfigPropertiesChanged(const QString& interface,
 }
 
 void GnomeEventWatcher::screensMayHaveChanged() {
-    if (!m_changeBegan)
-        m_changeBegan = std::chrono::steady_clock::now();
+    m_changes.eventAt(std::chrono::steady_clock::now());
     m_retry.stop();
     m_settle.start();
 }
 
-std::optional<QByteArray> GnomeEventWatcher::screenSignature() {
-    const std::optional<QList<Screen>> screens = m_screens.screens();
-    if (!screens)
-        return std::nullopt;
-    QByteArray signature;
-    QDataStream out(&signature, QIODevice::WriteOnly);
-    for (const Screen& s : *screens) {
-        out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
-            << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
-    }
-    return signature;
-}
-
 void GnomeEventWatcher::compareScreens() {
-    std::optional<QByteArray> signature = screenSignature();
-    if (!signature) {
+    const std::optional<QList<Screen>> screens = m_screens.screens();
+    if (!screens) {
         // the Shell is busy: look again in a moment rather than miss the change
         m_retry.start();
         return;
     }
-    const auto began = std::exchange(m_changeBegan, std::nullopt);
-    const bool monitorsChanged = std::exchange(m_monitorsChanged, false);
-    const std::chrono::duration<double> ago =
-        began ? std::chrono::steady_clock::now() - *began : std::chrono::duration<double>::zero();
-    if (*signature == m_signature) {
-        if (monitorsChanged)
-            emit m_notifications.screensBlinked(ago.count());
-        return;
-    }
-    m_signature = std::move(*signature);
-    emit m_notifications.screenParametersChanged(ago.count());
+    m_changes.settle(*screens, std::chrono::steady_clock::now(), m_notifications);
 }
 
 } // namespace quillamore

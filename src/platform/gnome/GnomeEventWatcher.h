@@ -2,8 +2,8 @@
 
 #include "platform/gnome/ShellBus.h"
 #include "platform/Notifications.h"
+#include "platform/ScreenChanges.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 
@@ -39,7 +39,6 @@ private slots:
 private:
     void screensMayHaveChanged();
     void compareScreens();
-    std::optional<QByteArray> screenSignature();
 
     gnome::ShellBus m_bus;
     GnomeScreens& m_screens;
@@ -47,9 +46,7 @@ private:
     Notifications& m_notifications;
     QTimer m_settle;
     QTimer m_retry;
-    std::optional<std::chrono::steady_clock::time_point> m_changeBegan;
-    bool m_monitorsChanged = false; // in the burst being gathered, mutter changed the monitors
-    QByteArray m_signature;
+    ScreenChanges m_changes;
     std::optional<bool> m_screensOn;
 };
 

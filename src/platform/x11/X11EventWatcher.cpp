@@ -3,8 +3,6 @@
 #include <xcb/dpms.h>
 #include <xcb/randr.h>
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QSocketNotifier>
 
 #include <utility>
@@ -45,7 +43,8 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
 
     refreshClients();
     watchWindowManager();
-    m_signature = screenSignature().value_or(QByteArray());
+    if (const auto now = m_screens.screens())
+        m_changes.setScreens(*now);
     pollDpms();
 
     m_notifier = new QSocketNotifier(c.fd(), QSocketNotifier::Read, this);
@@ -95,10 +94,10 @@ void X11EventWatcher::handle(const xcb_generic_event_t* event) {
             const auto* e = reinterpret_cast<const xcb_randr_notify_event_t*>(event);
             // A monitor switched off, even for a moment, is one the window manager took windows from.
             if (e->subCode == XCB_RANDR_NOTIFY_CRTC_CHANGE && e->u.cc.mode == XCB_NONE)
-                m_monitorLeft = true;
+                m_changes.monitorLeft();
             else if (e->subCode == XCB_RANDR_NOTIFY_OUTPUT_CHANGE &&
                      (e->u.oc.crtc == XCB_NONE || e->u.oc.connection != XCB_RANDR_CONNECTION_CONNECTED))
-                m_monitorLeft = true;
+                m_changes.monitorLeft();
         }
         screensMayHaveChanged();
         return;
@@ -186,8 +185,7 @@ void X11EventWatcher::refreshClients() {
 
 void X11EventWatcher::screensMayHaveChanged() {
     ++m_screensGeneration;
-    if (!m_changeBegan)
-        m_changeBegan = std::chrono::steady_clock::now();
+    m_changes.eventAt(std::chrono::steady_clock::now());
     m_retry.stop();
     m_settle.start();
 }
@@ -215,37 +213,14 @@ void X11EventWatcher::watchWindowManager() {
     c.flush();
 }
 
-std::optional<QByteArray> X11EventWatcher::screenSignature() {
-    const std::optional<QList<Screen>> screens = m_screens.screens();
-    if (!screens)
-        return std::nullopt;
-    QByteArray signature;
-    QDataStream out(&signature, QIODevice::WriteOnly);
-    for (const Screen& s : *screens) {
-        out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
-            << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
-    }
-    return signature;
-}
-
 void X11EventWatcher::compareScreens() {
-    std::optional<QByteArray> signature = screenSignature();
-    if (!signature) {
+    const std::optional<QList<Screen>> screens = m_screens.screens();
+    if (!screens) {
         // the server is busy: look again in a moment rather than miss the change
         m_retry.start();
         return;
     }
-    const auto began = std::exchange(m_changeBegan, std::nullopt);
-    const bool monitorLeft = std::exchange(m_monitorLeft, false);
-    const std::chrono::duration<double> ago =
-        began ? std::chrono::steady_clock::now() - *began : std::chrono::duration<double>::zero();
-    if (*signature == m_signature) {
-        if (monitorLeft)
-            emit m_notifications.screensBlinked(ago.count());
-        return;
-    }
-    m_signature = std::move(*signature);
-    emit m_notifications.screenParametersChanged(ago.count());
+    m_changes.settle(*screens, std::chrono::steady_clock::now(), m_notifications);
 }
 
 void X11EventWatcher::pollDpms() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Notifications.h"
+#include "platform/ScreenChanges.h"
 #include "platform/Screens.h"
 #include "platform/x11/X11Windows.h"
 
@@ -50,8 +51,6 @@ private:
     void screensMayHaveChanged();
     void compareScreens();
     void pollDpms();
-    // Nothing when the screens could not be read.
-    std::optional<QByteArray> screenSignature();
 
     std::unique_ptr<x11::Connection> m_connection;
     Screens& m_screens;
@@ -60,11 +59,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_settle;
     QTimer m_retry; // after a read the server did not answer
-    // When the first event not yet compared came: the change the report is about began then.
-    std::optional<std::chrono::steady_clock::time_point> m_changeBegan;
-    bool m_monitorLeft = false; // in the burst being gathered, a CRTC or output was switched off
+    ScreenChanges m_changes;
     QTimer m_dpmsTimer;
-    QByteArray m_signature;
     std::optional<bool> m_screensOn;
     bool m_hasDpms = false;
     std::unordered_set<xcb_window_t> m_clients;
