@@ -104,9 +104,10 @@ public:
 std::optional<QString> missingDisplay() {
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())
-        return QStringLiteral("no X display is set (DISPLAY is empty)");
+        return QCoreApplication::translate("quillamore", "no X display is set (DISPLAY is empty)");
     if (!X11Platform::canConnect(display))
-        return QStringLiteral("the X display %1 cannot be reached").arg(QString::fromLocal8Bit(display));
+        return QCoreApplication::translate("quillamore", "the X display %1 cannot be reached")
+            .arg(QString::fromLocal8Bit(display));
     return std::nullopt;
 }
 
@@ -119,10 +120,10 @@ std::optional<QString> unservedSession(Backend backend) {
     case Backend::gnome:
         return std::nullopt;
     case Backend::unsupportedWayland:
-        return QStringLiteral(
-            "Quillamore works in an X11 session with an EWMH window manager and in GNOME on "
-            "Wayland, but this is another Wayland desktop, where it cannot move other "
-            "applications' windows.\n");
+        return QCoreApplication::translate(
+            "quillamore", "Quillamore works in an X11 session with an EWMH window manager and in GNOME on "
+                          "Wayland, but this is another Wayland desktop, where it cannot move other "
+                          "applications' windows.\n");
     }
     return std::nullopt;
 }
@@ -135,8 +136,9 @@ QString displaySentence(Backend backend, const QString& missing) {
                                            "Quillamore shows its own windows through XWayland in GNOME on "
                                            "Wayland, but %1; XWayland must be enabled in the session.\n")
             .arg(missing);
-    return QStringLiteral("Quillamore needs an X11 session with an EWMH window manager, but "
-                          "%1; under Wayland it cannot move other applications' windows.\n")
+    return QCoreApplication::translate("quillamore",
+                                       "Quillamore needs an X11 session with an EWMH window manager, but "
+                                       "%1; under Wayland it cannot move other applications' windows.\n")
         .arg(missing);
 }
 
@@ -276,7 +278,8 @@ int runCommand(int argc, char* argv[], const commands::CommandLine& line) {
         const std::optional<QString> table = commands::setupsTable(answer.text.toUtf8());
         if (!table)
             return finish({RemoteClient::Answer::Kind::refused,
-                           QStringLiteral("Quillamore gave a list this command cannot read."),
+                           QCoreApplication::translate("quillamore",
+                                                       "Quillamore gave a list this command cannot read."),
                            {}},
                           {});
         return finish(answer, *table);
