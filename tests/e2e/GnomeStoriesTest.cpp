@@ -1,5 +1,6 @@
 #include "FakeLogind.h"
 #include "GnomeDesk.h"
+#include "Interruptions.h"
 #include "Program.h"
 #include "ProgramHome.h"
 #include "ShellClient.h"
@@ -217,27 +218,7 @@ protected:
 
 // ---- the monitor away and back, while the user looks or behind the lock screen
 
-struct Interruption {
-    const char* name;
-    void (*begin)(FakeLogind&); // nullptr: the monitor goes while the user looks
-    void (*end)(FakeLogind&);
-    const char* meanwhile; // what `status` says while the monitor is away
-};
-
-void PrintTo(const Interruption& interruption, std::ostream* out) {
-    *out << interruption.name;
-}
-
-const Interruption interruptions[] = {
-    {"unplugged", nullptr, nullptr, "Status: Waiting for displays"},
-    // the lock screen asks logind to lock and sets the session's LockedHint; on unlock it clears it
-    {"whileLocked",
-     [](FakeLogind& logind) {
-         logind.lock();
-         logind.setLockedHint(true);
-     },
-     [](FakeLogind& logind) { logind.setLockedHint(false); }, "Status: Session inactive"},
-};
+const Interruption interruptions[] = {unplugged, whileLocked};
 
 class GnomeInterrupted : public GnomeStory, public testing::WithParamInterface<Interruption> {};
 
@@ -264,10 +245,7 @@ TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
     EXPECT_TRUE(comeBackTo(atHome));
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions),
-                         [](const testing::TestParamInfo<Interruption>& each) {
-                             return std::string(each.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions), interruptionName);
 
 // ---- on the user's commands
 
