@@ -1,11 +1,11 @@
 #include "FakeLogind.h"
 #include "GnomeDesk.h"
+#include "GnomeSession.h"
 #include "Interruptions.h"
 #include "Program.h"
 #include "ProgramHome.h"
 #include "ShellClient.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -70,10 +70,7 @@ protected:
         ASSERT_TRUE(home.markOpenedBefore());
         GnomeDesk::Options options;
         // the extension as the program's installation lays it out
-        options.extensionFolder =
-            QFileInfo(desk::ProgramHome::binary())
-                .dir()
-                .filePath(QStringLiteral("../share/gnome-shell/extensions/") + GnomeDesk::extensionUuid);
+        options.extensionFolder = installedExtension();
         ASSERT_TRUE(QFileInfo::exists(options.extensionFolder + QStringLiteral("/metadata.json")))
             << options.extensionFolder.toStdString();
         ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
@@ -99,17 +96,9 @@ protected:
         const pid_t pid = desk.spawn(name == wayland ? waylandCommand : xwaylandCommand,
                                      QString(name).replace(u' ', u'-') + QStringLiteral(".log"));
         ASSERT_GT(pid, 0);
-        quint64 id = 0;
-        GnomeDesk::waitUntil(
-            [&] {
-                for (const ShellWindow& w : shell->windows())
-                    if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
-                        id = w.id;
-                return id != 0;
-            },
-            15000);
-        ASSERT_NE(id, 0u) << "the shell never listed " << name.toStdString();
-        windows.insert(name, id);
+        const std::optional<ShellWindow> window = listedWindow(*shell, pid);
+        ASSERT_TRUE(window) << "the shell never listed " << name.toStdString();
+        windows.insert(name, window->id);
     }
 
     std::optional<QRect> frame(const QString& name) {
