@@ -170,16 +170,7 @@ private:
     // Several applications of a few kinds, half their windows on each monitor, cascaded so that no two
     // windows of one monitor share a place.
     bool openWindows() {
-        struct Kind {
-            const char* wmClass;
-            const char* titles[3];
-        };
-        static const Kind kinds[] = {
-            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
-            {"term,Terminal", {"~", "build", "logs"}},
-            {"browser,Browser", {"News", "Mail", "Search results"}},
-            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
-        };
+        static const WindowKind kinds[] = {notesKind, terminalKind, browserKind, editorKind};
         const int count = windows();
         const int perKind = count / int(std::size(kinds));
         int opened = 0;
@@ -354,12 +345,7 @@ private:
         m_figures.programCpuPercent = cpuMsBetween(*start.program, *end.program) / (seconds * 1000.0) * 100.0;
         m_figures.serverMsPerMinute = cpuMsBetween(*start.server, *end.server) / seconds * 60.0;
 
-        const SampleGaps samples = m_run.samples(start.at, end.at);
-        m_figures.samples = samples.samples;
-        m_figures.samplesPerMinute = samples.perMinute;
-        m_figures.gapMin = samples.min;
-        m_figures.gapMedian = samples.median;
-        m_figures.gapMax = samples.max;
+        m_run.takeSamples(start.at, end.at, m_figures);
         const int captures = m_run.captures(start.at, end.at);
         if (captures > 0)
             say("%d windows: %d captures besides the samples while measured", windows(), captures);
@@ -383,11 +369,6 @@ private:
         }
         return moved;
     }
-
-    struct Replug {
-        double back = -1;           // seconds from the replug; -1: not back within the time allowed
-        double settledToBack = NAN; // seconds from the last "displays settled" line before that
-    };
 
     // One unplug and replug of the right monitor: how long until every window is back in its place,
     // counted from the replug and from the program's start of the restore; nothing when the desk failed.

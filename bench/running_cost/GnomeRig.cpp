@@ -166,12 +166,7 @@ public:
         m_figures.programCpuPercent = cpuMsBetween(*programStart, *programEnd) / (seconds * 1000.0) * 100.0;
         m_figures.withProgram = {cpuMsBetween(*shellStart, *shellEnd) / seconds * 60.0,
                                  timeslicesBetween(*shellStart, *shellEnd) / seconds * 60.0};
-        const SampleGaps samples = m_run.samples(start, end);
-        m_figures.samples = samples.samples;
-        m_figures.samplesPerMinute = samples.perMinute;
-        m_figures.gapMin = samples.min;
-        m_figures.gapMedian = samples.median;
-        m_figures.gapMax = samples.max;
+        m_run.takeSamples(start, end, m_figures);
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
 
@@ -210,11 +205,6 @@ private:
         double wakeups = 0;
         double seconds = 0;
         ShellLoad load() const { return {ms / seconds * 60.0, wakeups / seconds * 60.0}; }
-    };
-
-    struct Replug {
-        double back = -1;           // seconds from the replug; -1: not back within the time allowed
-        double settledToBack = NAN; // seconds from the last "displays settled" line before that
     };
 
     int windows() const { return m_figures.windows; }
@@ -263,15 +253,7 @@ private:
     // applications), half of them on each monitor, cascaded so that no two windows of one monitor share
     // a place.
     bool openWindows() {
-        struct Kind {
-            const char* wmClass;
-            const char* titles[3];
-        };
-        static const Kind kinds[] = {
-            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
-            {"term,Terminal", {"~", "build", "logs"}},
-            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
-        };
+        static const WindowKind kinds[] = {notesKind, terminalKind, editorKind};
         const int x11Windows = windows() - 1;
         const int perKind = x11Windows / int(std::size(kinds));
         for (int k = 0; k < int(std::size(kinds)); ++k) {
@@ -497,7 +479,7 @@ QString GnomeFigures::line() const {
         .arg(gapMax, 0, 'g', 6)
         .arg(backWithoutProgram)
         .arg(awayWindows)
-        .arg(Figures::numbers(replugs), Figures::numbers(settledToBack), idle.text(), replugged.text());
+        .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text());
 }
 
 std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
@@ -519,8 +501,8 @@ std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
     f.gapMax = words[12].toDouble();
     f.backWithoutProgram = words[13].toInt();
     f.awayWindows = words[14].toInt();
-    f.replugs = Figures::parseNumbers(words[15]);
-    f.settledToBack = Figures::parseNumbers(words[16]);
+    f.replugs = parseNumbers(words[15]);
+    f.settledToBack = parseNumbers(words[16]);
     f.idle = Memory::parse(words[17]);
     f.replugged = Memory::parse(words[18]);
     return f;

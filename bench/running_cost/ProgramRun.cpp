@@ -116,26 +116,25 @@ bool ProgramRun::waitUntil(const std::function<bool()>& condition, int timeoutMs
     }
 }
 
-SampleGaps ProgramRun::samples(BenchClock::time_point start, BenchClock::time_point end) const {
+void ProgramRun::takeSamples(BenchClock::time_point start, BenchClock::time_point end,
+                             ProgramFigures& into) const {
     const double seconds = secondsBetween(start, end);
     std::vector<double> stamps;
     for (const CaptureLog::Line& line : m_log->lines())
         if (line.kind == CaptureLog::Kind::sample && line.seen >= start && line.seen <= end)
             stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start, line.seen)
                                                              : line.programSeconds);
-    SampleGaps result;
-    result.samples = int(stamps.size());
-    result.perMinute = double(stamps.size()) / seconds * 60.0;
+    into.samples = int(stamps.size());
+    into.samplesPerMinute = double(stamps.size()) / seconds * 60.0;
     std::vector<double> gaps;
     for (size_t i = 1; i < stamps.size(); ++i)
         gaps.push_back(stamps[i] - stamps[i - 1]);
     if (!gaps.empty()) {
         std::sort(gaps.begin(), gaps.end());
-        result.min = gaps.front();
-        result.median = gaps[gaps.size() / 2];
-        result.max = gaps.back();
+        into.gapMin = gaps.front();
+        into.gapMedian = gaps[gaps.size() / 2];
+        into.gapMax = gaps.back();
     }
-    return result;
 }
 
 int ProgramRun::captures(BenchClock::time_point start, BenchClock::time_point end) const {

@@ -19,12 +19,10 @@
 
 namespace quillamore {
 
-// The samples the program logged within a period: how many, at what pace, and the seconds between
-// consecutive ones by its own time stamps.
-struct SampleGaps {
-    int samples = 0;
-    double perMinute = NAN;
-    double min = NAN, median = NAN, max = NAN;
+// What one replug measured.
+struct Replug {
+    double back = -1;           // seconds from the replug; -1: not back within the time allowed
+    double settledToBack = NAN; // seconds from the last "displays settled" line before that
 };
 
 class ProgramRun {
@@ -55,7 +53,9 @@ public:
     void wait(int ms);
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
-    SampleGaps samples(BenchClock::time_point start, BenchClock::time_point end) const;
+    // The samples the program logged within the period into the figures: how many, at what pace, and
+    // the seconds between consecutive ones by its own time stamps.
+    void takeSamples(BenchClock::time_point start, BenchClock::time_point end, ProgramFigures& into) const;
     int captures(BenchClock::time_point start, BenchClock::time_point end) const;
     // Seconds from the program's last "displays settled" line after the replug to the windows' return;
     // nothing when it wrote none.

@@ -15,6 +15,18 @@
 
 namespace quillamore {
 
+// An application of which desk_client opens windows: its WM_CLASS (instance,class) and the titles its
+// windows take in turn.
+struct WindowKind {
+    const char* wmClass;
+    const char* titles[3];
+};
+
+inline constexpr WindowKind notesKind{"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}};
+inline constexpr WindowKind terminalKind{"term,Terminal", {"~", "build", "logs"}};
+inline constexpr WindowKind browserKind{"browser,Browser", {"News", "Mail", "Search results"}};
+inline constexpr WindowKind editorKind{"editor,Editor", {"main.cpp", "README.md", "notes.txt"}};
+
 // Our windows as a scan sees them now, by id; the scan itself too when asked for.
 using Frames = std::function<QHash<QUuid, Rect>(WindowAccess::Scan* scanOut)>;
 
