@@ -157,11 +157,7 @@ protected:
 
     // Back where they were, by the program alone.
     testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
-        if (program.runsUntil([&] { return bool(at(wanted)); }, timeoutMs))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure()
-               << at(wanted).message() << "; status: " << status().toStdString() << "; its stderr:\n"
-               << program.stderrText();
+        return program.comesTo([&] { return at(wanted); }, timeoutMs);
     }
 
     FakeLogind logind;
