@@ -2,7 +2,9 @@
 
 #include "Desk.h"
 #include "FakeLogind.h"
+#include "ProgramRun.h"
 #include "Readings.h"
+#include "WindowMoves.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/WindowAccess.h"
@@ -10,27 +12,12 @@
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace quillamore {
@@ -48,7 +35,7 @@ public:
     }
 
     ~Run() {
-        stopProgram();
+        m_run.stop();
         m_mover.reset();
         m_platform.reset();
         m_logind.reset();
@@ -70,7 +57,7 @@ public:
         // the X server's own pace on this desk, with the windows open and nobody looking at them
         say("%d windows: the X server alone for %d s", windows(), m_options.seconds);
         const Reading idleStart = read();
-        wait(m_options.seconds * 1000);
+        m_run.wait(m_options.seconds * 1000);
         const Reading idleEnd = read();
         if (!idleStart.server || !idleEnd.server)
             return fail("the X server's CPU could not be read");
@@ -81,27 +68,27 @@ public:
             return std::nullopt;
         // past the restore after launch and the first samples
         say("%d windows: the program settles for 8 s", windows());
-        wait(8000);
-        if (!programRuns())
+        m_run.wait(8000);
+        if (!m_run.runs())
             return fail("the program ended while settling");
 
         say("%d windows: measuring for %d s", windows(), m_options.seconds);
         const Reading start = read();
         if (!start.program || !start.server)
             return fail("the CPU of the program or of the X server could not be read");
-        wait(m_options.seconds * 1000);
+        m_run.wait(m_options.seconds * 1000);
         const Reading end = read();
-        if (!end.program || !end.server || !programRuns())
+        if (!end.program || !end.server || !m_run.runs())
             return fail("the program ended while measured");
         summarise(start, end);
-        if (!readMemory(m_figures.idle))
+        if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
 
         for (int round = 1; round <= m_options.replugs; ++round) {
             const std::optional<Replug> result = replug();
             if (!result)
                 return std::nullopt;
-            if (!programRuns())
+            if (!m_run.runs())
                 return fail("the program ended during a replug");
             if (result->back >= 0)
                 say("%d windows: replug %d: back after %.2f s, %.2f s after the displays settled", windows(),
@@ -111,32 +98,28 @@ public:
             m_figures.replugs.push_back(result->back);
             m_figures.settledToBack.push_back(result->settledToBack);
         }
-        if (m_options.replugs > 0 && !readMemory(m_figures.replugged))
+        if (m_options.replugs > 0 && !m_run.readMemory(m_figures.replugged))
             return fail("the program's memory could not be read");
 
         // as a user first meets the views: the menu from the tray icon, closed again, then the settings
         // window; each built and drawn, and whatever it reads loaded
         if (!openMenu())
             return std::nullopt;
-        wait(2000);
+        m_run.wait(2000);
         if (!openSettings())
             return std::nullopt;
-        wait(2000);
-        if (!programRuns() || !readMemory(m_figures.settings))
+        m_run.wait(2000);
+        if (!m_run.runs() || !m_run.readMemory(m_figures.settings))
             return fail(
                 "the program's memory could not be read after the menu and the settings window opened");
-        m_log->poll();
-        for (const QByteArray& line : m_log->others())
+        for (const QByteArray& line : m_run.said())
             say("%d windows: the program said: %s", windows(), line.constData());
         return m_figures;
     }
 
-    QString programLog() const { return m_home.filePath(QStringLiteral("stderr.log")); }
-
 private:
     static constexpr int notBackMs = 15000;
     static constexpr int quietTimeoutMs = 120000;
-    static constexpr int pollMs = 20;
     // The desk's monitors: DUMMY0 left and primary with the panel's 30 pixels along its bottom,
     // DUMMY1 right of it.
     static constexpr Rect leftArea{0, 0, 1440, 870};
@@ -153,8 +136,8 @@ private:
     std::nullopt_t fail(const char* why) {
         say("%d windows: %s", windows(), why);
         // kept for a look at what the program said
-        m_home.setAutoRemove(false);
-        say("the program's stderr: %s", qPrintable(programLog()));
+        m_run.keepHome();
+        say("the program's stderr: %s", qPrintable(m_run.logPath()));
         return std::nullopt;
     }
 
@@ -187,16 +170,7 @@ private:
     // Several applications of a few kinds, half their windows on each monitor, cascaded so that no two
     // windows of one monitor share a place.
     bool openWindows() {
-        struct Kind {
-            const char* wmClass;
-            const char* titles[3];
-        };
-        static const Kind kinds[] = {
-            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
-            {"term,Terminal", {"~", "build", "logs"}},
-            {"browser,Browser", {"News", "Mail", "Search results"}},
-            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
-        };
+        static const WindowKind kinds[] = {notesKind, terminalKind, browserKind, editorKind};
         const int count = windows();
         const int perKind = count / int(std::size(kinds));
         int opened = 0;
@@ -240,7 +214,7 @@ private:
         const auto end = Clock::now() + std::chrono::milliseconds(quietTimeoutMs);
         auto before = cpuTime(m_desk.serverPid());
         while (before && Clock::now() < end) {
-            wait(2000);
+            m_run.wait(2000);
             const auto now = cpuTime(m_desk.serverPid());
             if (now && cpuMsBetween(*before, *now) <= 10)
                 return true;
@@ -264,74 +238,13 @@ private:
         return found;
     }
 
-    // How many windows are within 2 points of where they were opened.
-    int inPlace() {
-        const QHash<QUuid, Rect> now = frames();
-        int placed = 0;
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
-            if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
-                ++placed;
-        return placed;
-    }
-
     bool startProgram() {
-        if (!m_home.isValid() ||
-            !QDir(m_home.path())
-                 .mkdir(QStringLiteral("runtime"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            say("no home for the program");
-            return false;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_desk.display()));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_desk.sessionBusAddress());
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_desk.systemBusAddress());
-        // one line per sample, capture and restore, stamped by the program itself, on stderr even
-        // without a terminal
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("quillamore.capture.debug=true;quillamore.restore.debug=true"));
-        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
-                           QStringLiteral("%{time process} %{category} %{message}"));
-        environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-
-        // it has run before: the first launch's menu does not open by itself
-        const QString settingsFolder = m_home.filePath(QStringLiteral(".config/Quillamore"));
-        QFile settings(settingsFolder + QStringLiteral("/Quillamore.conf"));
-        if (!QDir().mkpath(settingsFolder) || !settings.open(QIODevice::WriteOnly) ||
-            settings.write("[General]\nhasOpened=true\n") <= 0) {
-            say("the program's settings could not be written");
-            return false;
-        }
-
-        m_environment = environment;
-        m_log = std::make_unique<CaptureLog>(programLog());
-        m_program.setProcessEnvironment(environment);
-        m_program.setStandardOutputFile(QProcess::nullDevice());
-        m_program.setStandardErrorFile(programLog());
-        // the program goes with us, should we die
-        m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_program.start(m_options.program, {});
-        if (!m_program.waitForStarted(5000)) {
-            say("the program did not start: %s", qPrintable(m_program.errorString()));
-            return false;
-        }
-        return true;
-    }
-
-    bool readMemory(Memory& into) {
-        if (m_program.state() != QProcess::Running)
-            return false;
-        const auto now = memory(pid_t(m_program.processId()));
-        if (now)
-            into = *now;
-        return now.has_value();
+        // the desk's display and buses
+        QProcessEnvironment session;
+        session.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(m_desk.display()));
+        session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_desk.sessionBusAddress());
+        session.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_desk.systemBusAddress());
+        return m_run.start(m_options.program, session);
     }
 
     // Runs xdotool on the desk; its output, or nothing when it failed.
@@ -375,7 +288,7 @@ private:
     bool openMenu() {
         std::optional<std::pair<int, int>> icon;
         for (int tries = 0; tries < 50 && !(icon = trayIcon()); ++tries)
-            wait(100);
+            m_run.wait(100);
         if (!icon) {
             fail("the program's tray icon was not found");
             return false;
@@ -385,7 +298,7 @@ private:
             fail("the click on the tray icon failed");
             return false;
         }
-        wait(2000);
+        m_run.wait(2000);
         const auto shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--name"), QStringLiteral("^Quillamore menu$")});
         if (!shown || shown->trimmed().isEmpty()) {
@@ -402,7 +315,7 @@ private:
     // A second start of the program, as a user's, which asks the running one for its settings window.
     bool openSettings() {
         QProcess second;
-        second.setProcessEnvironment(m_environment);
+        second.setProcessEnvironment(m_run.environment());
         second.setStandardOutputFile(QProcess::nullDevice());
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(m_options.program, {QStringLiteral("settings")});
@@ -419,47 +332,12 @@ private:
         return true;
     }
 
-    bool programRuns() {
-        QCoreApplication::processEvents();
-        return m_program.state() == QProcess::Running;
-    }
-
-    void stopProgram() {
-        if (m_program.state() == QProcess::NotRunning)
-            return;
-        m_program.terminate();
-        if (!m_program.waitForFinished(10000)) {
-            m_program.kill();
-            m_program.waitForFinished(5000);
-        }
-    }
-
     Reading read() const {
         Reading r;
         r.at = Clock::now();
-        if (m_program.state() == QProcess::Running)
-            r.program = cpuTime(pid_t(m_program.processId()));
+        r.program = m_run.cpu();
         r.server = cpuTime(m_desk.serverPid());
         return r;
-    }
-
-    // Lets time pass while following the program's output and our own X and D-Bus events.
-    void wait(int ms) {
-        waitUntil([] { return false; }, ms);
-    }
-
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            if (m_log)
-                m_log->poll();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            if (Clock::now() >= end)
-                return false;
-            QThread::msleep(pollMs);
-        }
     }
 
     void summarise(const Reading& start, const Reading& end) {
@@ -467,53 +345,16 @@ private:
         m_figures.programCpuPercent = cpuMsBetween(*start.program, *end.program) / (seconds * 1000.0) * 100.0;
         m_figures.serverMsPerMinute = cpuMsBetween(*start.server, *end.server) / seconds * 60.0;
 
-        std::vector<double> stamps;
-        for (const CaptureLog::Line& line : m_log->lines())
-            if (line.kind == CaptureLog::Kind::sample && line.seen >= start.at && line.seen <= end.at)
-                stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start.at, line.seen)
-                                                                 : line.programSeconds);
-        m_figures.samples = int(stamps.size());
-        m_figures.samplesPerMinute = double(stamps.size()) / seconds * 60.0;
-        std::vector<double> gaps;
-        for (size_t i = 1; i < stamps.size(); ++i)
-            gaps.push_back(stamps[i] - stamps[i - 1]);
-        if (!gaps.empty()) {
-            std::sort(gaps.begin(), gaps.end());
-            m_figures.gapMin = gaps.front();
-            m_figures.gapMedian = gaps[gaps.size() / 2];
-            m_figures.gapMax = gaps.back();
-        }
-        int captures = 0;
-        for (const CaptureLog::Line& line : m_log->lines())
-            if (line.kind == CaptureLog::Kind::capture && line.seen >= start.at && line.seen <= end.at)
-                ++captures;
+        m_run.takeSamples(start.at, end.at, m_figures);
+        const int captures = m_run.captures(start.at, end.at);
         if (captures > 0)
             say("%d windows: %d captures besides the samples while measured", windows(), captures);
     }
 
     // Moves windows and waits until the window manager has them there; false when it did not.
     bool moveAll(const QHash<QUuid, Rect>& targets) {
-        // openbox pulls the windows of a vanished monitor back to the edge of the screen when it gets
-        // round to it, which may be after our move; so a window not there yet is asked again
-        auto lastAsked = Clock::now() - std::chrono::seconds(1);
-        const bool moved = waitUntil(
-            [&] {
-                WindowAccess::Scan scan;
-                const QHash<QUuid, Rect> now = frames(&scan);
-                const bool ask = Clock::now() - lastAsked >= std::chrono::milliseconds(500);
-                bool all = true;
-                for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-                    if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
-                        continue;
-                    all = false;
-                    if (ask)
-                        m_mover->move(scan.handles, it.key(), it.value());
-                }
-                if (ask)
-                    lastAsked = Clock::now();
-                return all;
-            },
-            10000);
+        const bool moved = moveUntilThere(
+            m_run, *m_mover, [this](WindowAccess::Scan* scan) { return frames(scan); }, targets);
         if (!moved) {
             const QHash<QUuid, Rect> now = frames();
             int shown = 0;
@@ -529,33 +370,19 @@ private:
         return moved;
     }
 
-    struct Replug {
-        double back = -1;           // seconds from the replug; -1: not back within the time allowed
-        double settledToBack = NAN; // seconds from the last "displays settled" line before that
-    };
-
     // One unplug and replug of the right monitor: how long until every window is back in its place,
     // counted from the replug and from the program's start of the restore; nothing when the desk failed.
     std::optional<Replug> replug() {
-        if (inPlace() != int(m_places.size()))
+        if (inPlace(m_places, frames()) != int(m_places.size()))
             return fail("the windows were not in their places before the unplug");
         if (!m_desk.unplug(QStringLiteral("DUMMY1")))
             return fail("DUMMY1 could not be unplugged");
 
         // openbox only pulls the windows of a vanished monitor to the edge of the screen; a desktop's
         // window manager brings them onto the monitor that is left, and so do we
-        QHash<QUuid, Rect> onLeft;
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
-            const Rect& r = it.value();
-            if (r.x + r.width / 2 < rightArea.x)
-                continue;
-            onLeft.insert(it.key(),
-                          Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
-                               std::clamp(r.y, 0.0, leftArea.height - r.height), r.width, r.height});
-        }
-        if (!moveAll(onLeft))
+        if (!moveAll(ontoLeft(m_places, leftArea, rightArea)))
             return fail("the window manager did not move the windows onto DUMMY0");
-        wait(2000);
+        m_run.wait(2000);
 
         if (!m_desk.plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"), QStringLiteral("--right-of"),
                          QStringLiteral("DUMMY0")))
@@ -563,20 +390,11 @@ private:
         const auto plugged = Clock::now();
         const int all = int(m_places.size());
         Replug result;
-        if (waitUntil([&] { return inPlace() == all; }, notBackMs)) {
+        if (m_run.waitUntil([&] { return inPlace(m_places, frames()) == all; }, notBackMs)) {
             const auto backAt = Clock::now();
             result.back = secondsBetween(plugged, backAt);
-            // the restore that put them back is the last one begun before they were; the log is read
-            // every round of the wait, so a line is seen within one poll of being written, and once more
-            // now for one written during the last scan
-            m_log->poll();
-            std::optional<Clock::time_point> settled;
-            for (const CaptureLog::Line& line : m_log->lines())
-                if (line.kind == CaptureLog::Kind::settled && line.seen >= plugged &&
-                    (line.seen <= backAt || !settled))
-                    settled = std::min(line.seen, backAt);
-            if (settled)
-                result.settledToBack = secondsBetween(*settled, backAt);
+            if (const std::optional<double> settled = m_run.settledToBack(plugged, backAt))
+                result.settledToBack = *settled;
             else
                 say("%d windows: no \"displays settled\" line between the replug and the windows' return",
                     windows());
@@ -586,7 +404,7 @@ private:
         else if (!moveAll(m_places))
             return fail("the windows could not be put back by hand");
         // the program's latest sample holds the windows in place before the next unplug
-        wait(5000);
+        m_run.wait(5000);
         return result;
     }
 
@@ -600,10 +418,7 @@ private:
     std::unique_ptr<WindowAccess> m_mover;
     std::vector<std::unique_ptr<desk::Client>> m_clients;
     QHash<QUuid, Rect> m_places; // where each window was put when opened
-    QTemporaryDir m_home;
-    QProcess m_program;
-    QProcessEnvironment m_environment; // the program's
-    std::unique_ptr<CaptureLog> m_log;
+    ProgramRun m_run;
 };
 
 } // namespace

@@ -40,12 +40,10 @@ struct Memory {
     }
 };
 
-// What one window count measured; written by the child as one line, read back by the parent.
-struct Figures {
+// What either rig measured of the program itself.
+struct ProgramFigures {
     int windows = 0;
-    double programCpuPercent = NAN;     // of one core
-    double serverMsPerMinute = NAN;     // X server CPU with the program running
-    double serverIdleMsPerMinute = NAN; // X server CPU on the same desk before the program started
+    double programCpuPercent = NAN; // of one core
     int samples = 0;
     double samplesPerMinute = NAN;
     double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
@@ -54,8 +52,8 @@ struct Figures {
     // not back
     std::vector<double> settledToBack;
     // resident memory, current and peak, in MB: after the idle period and after the replugs (the menu
-    // never opened), and 2 s after the menu and then the settings window were opened
-    Memory idle, replugged, settings;
+    // never opened)
+    Memory idle, replugged;
 
     static QString numbers(const std::vector<double>& values) {
         QStringList text;
@@ -71,6 +69,15 @@ struct Figures {
                 values.push_back(s.toDouble());
         return values;
     }
+};
+
+// What one window count measured on the X desk; written by the child as one line, read back by the
+// parent.
+struct Figures : ProgramFigures {
+    double serverMsPerMinute = NAN;     // X server CPU with the program running
+    double serverIdleMsPerMinute = NAN; // X server CPU on the same desk before the program started
+    // resident memory 2 s after the menu and then the settings window were opened
+    Memory settings;
 
     QString line() const {
         return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")

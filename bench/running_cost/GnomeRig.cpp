@@ -1,7 +1,9 @@
 #include "GnomeRig.h"
 
 #include "GnomeDesk.h"
+#include "ProgramRun.h"
 #include "Readings.h"
+#include "WindowMoves.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/WindowAccess.h"
@@ -9,23 +11,17 @@
 #include "platform/gnome/GnomePlatform.h"
 #include "platform/SystemClock.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <signal.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,7 +79,7 @@ public:
     }
 
     ~GnomeRun() {
-        stopProgram();
+        m_run.stop();
         for (auto& client : m_clients) {
             client->closeWriteChannel();
             client->terminate();
@@ -119,14 +115,15 @@ public:
                 return fail("gnome-shell's CPU could not be read");
             signalsOn += m_signals->count - signalsNow;
             signalNames += m_signals->names.mid(signalsNow);
-            if (!extensions("DisableExtension") || !waitUntil([&] { return !extensionAnswers(); }, 5000))
+            if (!extensions("DisableExtension") ||
+                !m_run.waitUntil([&] { return !extensionAnswers(); }, 5000))
                 return fail("the extension could not be disabled");
-            wait(3000);
+            m_run.wait(3000);
             if (!shellLoad(off, m_options.seconds * 500))
                 return fail("gnome-shell's CPU could not be read");
-            if (!extensions("EnableExtension") || !waitUntil([&] { return extensionAnswers(); }, 5000))
+            if (!extensions("EnableExtension") || !m_run.waitUntil([&] { return extensionAnswers(); }, 5000))
                 return fail("the extension could not be enabled again");
-            wait(3000);
+            m_run.wait(3000);
         }
         m_figures.extensionOn = on.load();
         m_figures.extensionOff = off.load();
@@ -146,20 +143,20 @@ public:
         if (!startProgram())
             return std::nullopt;
         say("GNOME, %d windows: the program settles for 8 s", windows());
-        wait(8000);
-        if (!programRuns())
+        m_run.wait(8000);
+        if (!m_run.runs())
             return fail("the program ended while settling");
 
         say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
         const int signalsAtStart = m_signals->count;
         const Clock::time_point start = Clock::now();
-        const auto programStart = cpuTime(pid_t(m_program.processId()));
+        const auto programStart = m_run.cpu();
         const auto shellStart = cpuTime(m_desk.shellPid());
-        wait(m_options.seconds * 1000);
-        const auto programEnd = cpuTime(pid_t(m_program.processId()));
+        m_run.wait(m_options.seconds * 1000);
+        const auto programEnd = m_run.cpu();
         const auto shellEnd = cpuTime(m_desk.shellPid());
         const Clock::time_point end = Clock::now();
-        if (!programStart || !programEnd || !shellStart || !shellEnd || !programRuns())
+        if (!programStart || !programEnd || !shellStart || !shellEnd || !m_run.runs())
             return fail("the program ended while measured, or a CPU could not be read");
         m_figures.signalsWithProgram = m_signals->count - signalsAtStart;
         if (m_figures.signalsWithProgram > 0)
@@ -169,15 +166,15 @@ public:
         m_figures.programCpuPercent = cpuMsBetween(*programStart, *programEnd) / (seconds * 1000.0) * 100.0;
         m_figures.withProgram = {cpuMsBetween(*shellStart, *shellEnd) / seconds * 60.0,
                                  timeslicesBetween(*shellStart, *shellEnd) / seconds * 60.0};
-        samples(start, end);
-        if (!readMemory(m_figures.idle))
+        m_run.takeSamples(start, end, m_figures);
+        if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
 
         for (int round = 1; round <= m_options.replugs; ++round) {
             const std::optional<Replug> result = replug();
             if (!result)
                 return std::nullopt;
-            if (!programRuns())
+            if (!m_run.runs())
                 return fail("the program ended during a replug");
             if (result->back >= 0)
                 say("GNOME, %d windows: replug %d: back after %.2f s, %.2f s after the displays settled",
@@ -187,10 +184,9 @@ public:
             m_figures.replugs.push_back(result->back);
             m_figures.settledToBack.push_back(result->settledToBack);
         }
-        if (m_options.replugs > 0 && !readMemory(m_figures.replugged))
+        if (m_options.replugs > 0 && !m_run.readMemory(m_figures.replugged))
             return fail("the program's memory could not be read");
-        m_log->poll();
-        for (const QByteArray& line : m_log->others())
+        for (const QByteArray& line : m_run.said())
             say("GNOME, %d windows: the program said: %s", windows(), line.constData());
         return m_figures;
     }
@@ -198,7 +194,6 @@ public:
 private:
     static constexpr int notBackMs = 15000;
     static constexpr int aloneMs = 6000;
-    static constexpr int pollMs = 20;
     // The desk's monitors in the program's coordinates: Meta-0 left and primary below the top bar,
     // Meta-1 right of it.
     static constexpr Rect leftArea{0, 32, 1440, 868};
@@ -212,17 +207,12 @@ private:
         ShellLoad load() const { return {ms / seconds * 60.0, wakeups / seconds * 60.0}; }
     };
 
-    struct Replug {
-        double back = -1;           // seconds from the replug; -1: not back within the time allowed
-        double settledToBack = NAN; // seconds from the last "displays settled" line before that
-    };
-
     int windows() const { return m_figures.windows; }
 
     std::nullopt_t fail(const char* why) {
         say("GNOME, %d windows: %s", windows(), why);
-        m_home.setAutoRemove(false);
-        say("the program's stderr: %s", qPrintable(m_home.filePath(QStringLiteral("stderr.log"))));
+        m_run.keepHome();
+        say("the program's stderr: %s", qPrintable(m_run.logPath()));
         return std::nullopt;
     }
 
@@ -263,15 +253,7 @@ private:
     // applications), half of them on each monitor, cascaded so that no two windows of one monitor share
     // a place.
     bool openWindows() {
-        struct Kind {
-            const char* wmClass;
-            const char* titles[3];
-        };
-        static const Kind kinds[] = {
-            {"notes,Notes", {"Shopping", "Ideas", "Meeting notes"}},
-            {"term,Terminal", {"~", "build", "logs"}},
-            {"editor,Editor", {"main.cpp", "README.md", "notes.txt"}},
-        };
+        static const WindowKind kinds[] = {notesKind, terminalKind, editorKind};
         const int x11Windows = windows() - 1;
         const int perKind = x11Windows / int(std::size(kinds));
         for (int k = 0; k < int(std::size(kinds)); ++k) {
@@ -289,7 +271,8 @@ private:
                                          QIODevice::Append);
             client->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
             client->start(QStringLiteral(QUILLAMORE_DESK_CLIENT), arguments);
-            if (!client->waitForStarted(5000) || !waitUntil([&] { return client->canReadLine(); }, 20000) ||
+            if (!client->waitForStarted(5000) ||
+                !m_run.waitUntil([&] { return client->canReadLine(); }, 20000) ||
                 !client->readLine().startsWith("ready")) {
                 say("a client with %d windows did not start", mine);
                 return false;
@@ -300,7 +283,7 @@ private:
             say("gtk3-demo did not start");
             return false;
         }
-        if (!waitUntil([&] { return int(frames().size()) == windows(); }, 20000)) {
+        if (!m_run.waitUntil([&] { return int(frames().size()) == windows(); }, 20000)) {
             say("%d windows opened, a scan finds %d", windows(), int(frames().size()));
             return false;
         }
@@ -333,7 +316,7 @@ private:
         const auto end = Clock::now() + std::chrono::seconds(60);
         auto before = cpuTime(m_desk.shellPid());
         while (before && Clock::now() < end) {
-            wait(2000);
+            m_run.wait(2000);
             const auto now = cpuTime(m_desk.shellPid());
             if (now && cpuMsBetween(*before, *now) <= 6)
                 return true;
@@ -348,7 +331,7 @@ private:
     void waitForSilence() {
         int last = m_signals->count;
         auto quietSince = Clock::now();
-        waitUntil(
+        m_run.waitUntil(
             [&] {
                 if (m_signals->count != last) {
                     last = m_signals->count;
@@ -362,7 +345,7 @@ private:
     bool shellLoad(Period& into, int ms) {
         const Clock::time_point start = Clock::now();
         const auto from = cpuTime(m_desk.shellPid());
-        wait(ms);
+        m_run.wait(ms);
         const auto to = cpuTime(m_desk.shellPid());
         if (!from || !to)
             return false;
@@ -395,36 +378,9 @@ private:
         return found;
     }
 
-    int inPlace() {
-        const QHash<QUuid, Rect> now = frames();
-        int placed = 0;
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
-            if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
-                ++placed;
-        return placed;
-    }
-
-    // Moves windows and waits until they are there, asking again every half second.
     bool moveAll(const QHash<QUuid, Rect>& targets) {
-        auto lastAsked = Clock::now() - std::chrono::seconds(1);
-        return waitUntil(
-            [&] {
-                WindowAccess::Scan scan;
-                const QHash<QUuid, Rect> now = frames(&scan);
-                const bool ask = Clock::now() - lastAsked >= std::chrono::milliseconds(500);
-                bool all = true;
-                for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-                    if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
-                        continue;
-                    all = false;
-                    if (ask)
-                        m_mover->move(scan.handles, it.key(), it.value());
-                }
-                if (ask)
-                    lastAsked = Clock::now();
-                return all;
-            },
-            10000);
+        return moveUntilThere(
+            m_run, *m_mover, [this](WindowAccess::Scan* scan) { return frames(scan); }, targets);
     }
 
     // Meta-1 away: mutter moves its windows onto Meta-0, and we move them on to places of their own
@@ -435,20 +391,11 @@ private:
             fail("Meta-1 could not be unplugged");
             return false;
         }
-        QHash<QUuid, Rect> onLeft;
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
-            const Rect& r = it.value();
-            if (r.x + r.width / 2 < rightArea.x)
-                continue;
-            onLeft.insert(it.key(),
-                          Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
-                               std::clamp(r.y, leftArea.y, leftArea.maxY() - r.height), r.width, r.height});
-        }
-        if (!moveAll(onLeft)) {
+        if (!moveAll(ontoLeft(m_places, leftArea, rightArea))) {
             fail("the windows could not be moved on Meta-0");
             return false;
         }
-        wait(2000);
+        m_run.wait(2000);
         return true;
     }
 
@@ -459,20 +406,20 @@ private:
             return std::nullopt;
         if (!m_desk.resetMonitors())
             return fail("Meta-1 could not be plugged back");
-        wait(aloneMs);
+        m_run.wait(aloneMs);
         const QHash<QUuid, Rect> now = frames();
         int back = 0;
         for (const QUuid& id : away())
             if (now.contains(id) && close(now.value(id), m_places.value(id)))
                 ++back;
-        if (inPlace() < int(m_places.size()) && !moveAll(m_places))
+        if (inPlace(m_places, frames()) < int(m_places.size()) && !moveAll(m_places))
             return fail("the windows could not be put back by hand");
-        wait(1000);
+        m_run.wait(1000);
         return back;
     }
 
     std::optional<Replug> replug() {
-        if (inPlace() != int(m_places.size()))
+        if (inPlace(m_places, frames()) != int(m_places.size()))
             return fail("the windows were not in their places before the unplug");
         if (!unplugAndRearrange())
             return std::nullopt;
@@ -482,17 +429,11 @@ private:
         const Clock::time_point plugged = m_desk.appliedAt();
         const int all = int(m_places.size());
         Replug result;
-        if (waitUntil([&] { return inPlace() == all; }, notBackMs)) {
+        if (m_run.waitUntil([&] { return inPlace(m_places, frames()) == all; }, notBackMs)) {
             const Clock::time_point backAt = Clock::now();
             result.back = secondsBetween(plugged, backAt);
-            m_log->poll();
-            std::optional<Clock::time_point> settled;
-            for (const CaptureLog::Line& line : m_log->lines())
-                if (line.kind == CaptureLog::Kind::settled && line.seen >= plugged &&
-                    (line.seen <= backAt || !settled))
-                    settled = std::min(line.seen, backAt);
-            if (settled)
-                result.settledToBack = secondsBetween(*settled, backAt);
+            if (const std::optional<double> settled = m_run.settledToBack(plugged, backAt))
+                result.settledToBack = *settled;
             else
                 say("GNOME, %d windows: no \"displays settled\" line between the replug and the windows' "
                     "return",
@@ -501,117 +442,13 @@ private:
             return fail("the windows could not be put back by hand");
         }
         // the program's latest sample holds the windows in place before the next unplug
-        wait(5000);
+        m_run.wait(5000);
         return result;
     }
 
-    bool startProgram() {
-        if (!m_home.isValid() ||
-            !QDir(m_home.path())
-                 .mkdir(QStringLiteral("runtime"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            say("no home for the program");
-            return false;
-        }
-        // the desk's session: its buses, Wayland socket, Xwayland display and session type, which the
-        // desk put into our environment
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("quillamore.capture.debug=true;quillamore.restore.debug=true"));
-        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
-                           QStringLiteral("%{time process} %{category} %{message}"));
-        environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        // it has run before; GNOME has no tray, so its settings window opens at launch all the same and
-        // stays open throughout
-        const QString settingsFolder = m_home.filePath(QStringLiteral(".config/Quillamore"));
-        QFile settings(settingsFolder + QStringLiteral("/Quillamore.conf"));
-        if (!QDir().mkpath(settingsFolder) || !settings.open(QIODevice::WriteOnly) ||
-            settings.write("[General]\nhasOpened=true\n") <= 0) {
-            say("the program's settings could not be written");
-            return false;
-        }
-        const QString log = m_home.filePath(QStringLiteral("stderr.log"));
-        m_log = std::make_unique<CaptureLog>(log);
-        m_program.setProcessEnvironment(environment);
-        m_program.setStandardOutputFile(QProcess::nullDevice());
-        m_program.setStandardErrorFile(log);
-        m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_program.start(m_options.program, {});
-        if (!m_program.waitForStarted(5000)) {
-            say("the program did not start: %s", qPrintable(m_program.errorString()));
-            return false;
-        }
-        return true;
-    }
-
-    void samples(Clock::time_point start, Clock::time_point end) {
-        const double seconds = secondsBetween(start, end);
-        std::vector<double> stamps;
-        for (const CaptureLog::Line& line : m_log->lines())
-            if (line.kind == CaptureLog::Kind::sample && line.seen >= start && line.seen <= end)
-                stamps.push_back(std::isnan(line.programSeconds) ? secondsBetween(start, line.seen)
-                                                                 : line.programSeconds);
-        m_figures.samples = int(stamps.size());
-        m_figures.samplesPerMinute = double(stamps.size()) / seconds * 60.0;
-        std::vector<double> gaps;
-        for (size_t i = 1; i < stamps.size(); ++i)
-            gaps.push_back(stamps[i] - stamps[i - 1]);
-        if (!gaps.empty()) {
-            std::sort(gaps.begin(), gaps.end());
-            m_figures.gapMin = gaps.front();
-            m_figures.gapMedian = gaps[gaps.size() / 2];
-            m_figures.gapMax = gaps.back();
-        }
-    }
-
-    bool readMemory(Memory& into) {
-        if (m_program.state() != QProcess::Running)
-            return false;
-        const auto now = memory(pid_t(m_program.processId()));
-        if (now)
-            into = *now;
-        return now.has_value();
-    }
-
-    bool programRuns() {
-        QCoreApplication::processEvents();
-        return m_program.state() == QProcess::Running;
-    }
-
-    void stopProgram() {
-        if (m_program.state() == QProcess::NotRunning)
-            return;
-        m_program.terminate();
-        if (!m_program.waitForFinished(10000)) {
-            m_program.kill();
-            m_program.waitForFinished(5000);
-        }
-    }
-
-    void wait(int ms) {
-        waitUntil([] { return false; }, ms);
-    }
-
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            if (m_log)
-                m_log->poll();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            if (Clock::now() >= end)
-                return false;
-            QThread::msleep(pollMs);
-        }
-    }
+    // the desk's session (its buses, Wayland socket, Xwayland display and session type) is in our
+    // environment, where the desk put it
+    bool startProgram() { return m_run.start(m_options.program); }
 
     const Options& m_options;
     GnomeFigures m_figures;
@@ -623,9 +460,7 @@ private:
     std::unique_ptr<SignalCount> m_signals;
     std::vector<std::unique_ptr<QProcess>> m_clients;
     QHash<QUuid, Rect> m_places; // where each window was put after it opened
-    QTemporaryDir m_home;
-    QProcess m_program;
-    std::unique_ptr<CaptureLog> m_log;
+    ProgramRun m_run;
 };
 
 } // namespace
@@ -644,7 +479,7 @@ QString GnomeFigures::line() const {
         .arg(gapMax, 0, 'g', 6)
         .arg(backWithoutProgram)
         .arg(awayWindows)
-        .arg(Figures::numbers(replugs), Figures::numbers(settledToBack), idle.text(), replugged.text());
+        .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text());
 }
 
 std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
@@ -666,8 +501,8 @@ std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
     f.gapMax = words[12].toDouble();
     f.backWithoutProgram = words[13].toInt();
     f.awayWindows = words[14].toInt();
-    f.replugs = Figures::parseNumbers(words[15]);
-    f.settledToBack = Figures::parseNumbers(words[16]);
+    f.replugs = parseNumbers(words[15]);
+    f.settledToBack = parseNumbers(words[16]);
     f.idle = Memory::parse(words[17]);
     f.replugged = Memory::parse(words[18]);
     return f;

@@ -24,25 +24,17 @@ struct ShellLoad {
 
 // What one window count measured on the GNOME desk; written by the child as one line, read back by the
 // parent.
-struct GnomeFigures {
-    int windows = 0;
-    double programCpuPercent = NAN; // of one core
+struct GnomeFigures : ProgramFigures {
     // gnome-shell while nothing changes: with the extension enabled and the program not running, with
     // the extension disabled, and with the program running
     ShellLoad extensionOn, extensionOff, withProgram;
     // the extension's D-Bus signals in the first and in the last of those periods; -1: not counted
     int signalsExtensionOn = -1;
     int signalsWithProgram = -1;
-    int samples = 0;
-    double samplesPerMinute = NAN;
-    double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
     // of the windows on Meta-1 (awayWindows), those in their places 6 s after a replug with the program
     // not running: mutter's own doing
     int backWithoutProgram = -1;
     int awayWindows = 0;
-    std::vector<double> replugs;       // seconds from the replug to every window back; -1: not back
-    std::vector<double> settledToBack; // seconds from the program's "displays settled" line
-    Memory idle, replugged;            // resident memory after the idle period and after the replugs
 
     QString line() const;
     static std::optional<GnomeFigures> parse(const QString& text);

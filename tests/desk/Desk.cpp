@@ -1,28 +1,22 @@
 #include "Desk.h"
 
 #include "platform/x11/X11Windows.h"
+#include "support/DeskProcesses.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 
 #ifndef QUILLAMORE_DESK_CLIENT
 #define QUILLAMORE_DESK_CLIENT "desk_client"
 #endif
-
-extern char** environ;
 
 namespace quillamore {
 
@@ -82,22 +76,6 @@ taskbar_mode = single_desktop
     return config;
 }
 
-const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>%1</type>
-  <listen>unix:path=%2</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-)";
-
 // cvt-style timings, named so they never clash with the driver's own modes.
 struct Mode {
     const char* size;
@@ -116,102 +94,15 @@ QString modeName(const QString& size) {
     return QStringLiteral("desk") + size;
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
+using processes::Pipe;
+using processes::readLine;
+using processes::Spawned;
+using processes::spawnProcess;
+using processes::writeFile;
 
-// Reads one line from fd, waiting at most timeoutMs.
-QByteArray readLine(int fd, int timeoutMs) {
-    QByteArray line;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return {};
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, int(left.count())) <= 0)
-            continue;
-        char ch = 0;
-        const ssize_t n = ::read(fd, &ch, 1);
-        if (n <= 0)
-            return {};
-        if (ch == '\n')
-            return line;
-        line.append(ch);
-    }
-}
-
-struct Spawned {
-    pid_t pid = -1;
-    int output = -1; // read end of the child's fd 3 (or stdout), when asked for
-    int input = -1;  // write end of the child's stdin, when asked for
-};
-
-enum class Pipe { none, fd3, stdoutAndInput };
-
-// fork + exec in a new process group that dies with us; everything the child needs is built before fork.
-Spawned spawnProcess(const QStringList& command, const QString& logPath, Pipe pipeKind) {
-    std::vector<QByteArray> args;
-    for (const QString& a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray log = logPath.toLocal8Bit();
-
-    int out[2] = {-1, -1};
-    int in[2] = {-1, -1};
-    if (pipeKind != Pipe::none && ::pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    if (pipeKind == Pipe::stdoutAndInput && ::pipe2(in, O_CLOEXEC) != 0)
-        return {};
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int nullFd = ::open("/dev/null", O_RDONLY);
-        ::dup2(pipeKind == Pipe::stdoutAndInput ? in[0] : nullFd, 0);
-        ::dup2(pipeKind == Pipe::stdoutAndInput ? out[1] : logFd, 1);
-        ::dup2(logFd, 2);
-        if (pipeKind == Pipe::fd3)
-            ::dup2(out[1], 3);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::setpgid(pid, pid);
-    Spawned result;
-    result.pid = pid;
-    if (pipeKind != Pipe::none) {
-        ::close(out[1]);
-        result.output = out[0];
-    }
-    if (pipeKind == Pipe::stdoutAndInput) {
-        ::close(in[0]);
-        result.input = in[1];
-    }
-    return result;
-}
-
+// A helper that has not ended 2 s after SIGTERM is killed.
 void endGroup(pid_t pid) {
-    if (pid <= 0)
-        return;
-    ::kill(-pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        QThread::msleep(10);
-    }
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    processes::endGroup(pid, 2000);
 }
 
 } // namespace
@@ -299,8 +190,7 @@ bool Desk::start(const Options& options) {
     if (options.compositor && !startCompositor())
         return false;
     if (options.buses) {
-        if (!startBus(QStringLiteral("session"), m_sessionBus) ||
-            !startBus(QStringLiteral("system"), m_systemBus))
+        if (!processes::startBuses(m_dir, m_sessionBus, m_systemBus, m_processes, m_error))
             return false;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", m_sessionBus.toLocal8Bit().constData(), 1);
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit().constData(), 1);
@@ -612,27 +502,6 @@ bool Desk::addModes() {
     // A round trip, so every mode is in place before xrandr looks.
     auto sync = c.pending(xcb_get_input_focus(c.raw())).take<xcb_get_input_focus_reply_t>(deadline);
     return bool(sync);
-}
-
-bool Desk::startBus(const QString& type, QString& address) {
-    const QString socket = m_dir + u'/' + type + QStringLiteral("_bus");
-    const QString config = m_dir + u'/' + type + QStringLiteral("-bus.conf");
-    writeFile(config, QString::fromLatin1(busConfig).arg(type, socket).toUtf8());
-    const Spawned s = spawnProcess({QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config,
-                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=3")},
-                                   m_dir + u'/' + type + QStringLiteral("-bus.log"), Pipe::fd3);
-    if (s.pid <= 0) {
-        m_error = QStringLiteral("could not start dbus-daemon");
-        return false;
-    }
-    m_processes.push_back(s.pid);
-    address = QString::fromLocal8Bit(readLine(s.output, 10000).trimmed());
-    ::close(s.output);
-    if (address.isEmpty()) {
-        m_error = QStringLiteral("the ") + type + QStringLiteral(" bus did not start");
-        return false;
-    }
-    return true;
 }
 
 void Desk::stop() {

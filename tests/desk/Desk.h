@@ -152,7 +152,6 @@ public:
 private:
     bool startXorg();
     bool addModes();
-    bool startBus(const QString& type, QString& address);
     bool windowManagerRunning() const;
     bool ownsSelection(const QByteArray& name) const;
     bool panelReserved() const;

@@ -1,5 +1,6 @@
 #include "FakeLogind.h"
 #include "GnomeDesk.h"
+#include "GnomeSession.h"
 #include "Program.h"
 #include "ProgramHome.h"
 #include "ShellClient.h"
@@ -44,10 +45,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(home.markOpenedBefore());
         GnomeDesk::Options options;
-        options.extensionFolder =
-            QFileInfo(desk::ProgramHome::binary())
-                .dir()
-                .filePath(QStringLiteral("../share/gnome-shell/extensions/") + GnomeDesk::extensionUuid);
+        options.extensionFolder = installedExtension();
         ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
         shell.emplace(desk.bus());
         logind.emplace();
@@ -68,15 +66,7 @@ protected:
     void open(const QStringList& command, const QString& log, const QPoint& corner) {
         const pid_t pid = desk.spawn(command, log);
         ASSERT_GT(pid, 0);
-        std::optional<ShellWindow> window;
-        GnomeDesk::waitUntil(
-            [&] {
-                for (const ShellWindow& w : shell->windows())
-                    if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
-                        window = w;
-                return window.has_value();
-            },
-            15000);
+        const std::optional<ShellWindow> window = listedWindow(*shell, pid);
         ASSERT_TRUE(window) << "the shell never listed " << command.join(u' ').toStdString();
         ASSERT_EQ(shell->applyFrames({{window->id, QRect(corner, window->frame.size()), {}}}), QList<int>{0});
         ASSERT_TRUE(GnomeDesk::waitUntil([&] {

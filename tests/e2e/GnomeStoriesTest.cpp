@@ -1,10 +1,11 @@
 #include "FakeLogind.h"
 #include "GnomeDesk.h"
+#include "GnomeSession.h"
+#include "Interruptions.h"
 #include "Program.h"
 #include "ProgramHome.h"
 #include "ShellClient.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -69,10 +70,7 @@ protected:
         ASSERT_TRUE(home.markOpenedBefore());
         GnomeDesk::Options options;
         // the extension as the program's installation lays it out
-        options.extensionFolder =
-            QFileInfo(desk::ProgramHome::binary())
-                .dir()
-                .filePath(QStringLiteral("../share/gnome-shell/extensions/") + GnomeDesk::extensionUuid);
+        options.extensionFolder = installedExtension();
         ASSERT_TRUE(QFileInfo::exists(options.extensionFolder + QStringLiteral("/metadata.json")))
             << options.extensionFolder.toStdString();
         ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
@@ -98,17 +96,9 @@ protected:
         const pid_t pid = desk.spawn(name == wayland ? waylandCommand : xwaylandCommand,
                                      QString(name).replace(u' ', u'-') + QStringLiteral(".log"));
         ASSERT_GT(pid, 0);
-        quint64 id = 0;
-        GnomeDesk::waitUntil(
-            [&] {
-                for (const ShellWindow& w : shell->windows())
-                    if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
-                        id = w.id;
-                return id != 0;
-            },
-            15000);
-        ASSERT_NE(id, 0u) << "the shell never listed " << name.toStdString();
-        windows.insert(name, id);
+        const std::optional<ShellWindow> window = listedWindow(*shell, pid);
+        ASSERT_TRUE(window) << "the shell never listed " << name.toStdString();
+        windows.insert(name, window->id);
     }
 
     std::optional<QRect> frame(const QString& name) {
@@ -158,11 +148,7 @@ protected:
 
     // Back where they were, by the program alone.
     testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
-        if (program.runsUntil([&] { return bool(at(wanted)); }, timeoutMs))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure()
-               << at(wanted).message() << "; status: " << status().toStdString() << "; its stderr:\n"
-               << program.stderrText();
+        return program.comesTo([&] { return at(wanted); }, timeoutMs);
     }
 
     QString status() const { return program.command({QStringLiteral("status")}).out; }
@@ -217,27 +203,7 @@ protected:
 
 // ---- the monitor away and back, while the user looks or behind the lock screen
 
-struct Interruption {
-    const char* name;
-    void (*begin)(FakeLogind&); // nullptr: the monitor goes while the user looks
-    void (*end)(FakeLogind&);
-    const char* meanwhile; // what `status` says while the monitor is away
-};
-
-void PrintTo(const Interruption& interruption, std::ostream* out) {
-    *out << interruption.name;
-}
-
-const Interruption interruptions[] = {
-    {"unplugged", nullptr, nullptr, "Status: Waiting for displays"},
-    // the lock screen asks logind to lock and sets the session's LockedHint; on unlock it clears it
-    {"whileLocked",
-     [](FakeLogind& logind) {
-         logind.lock();
-         logind.setLockedHint(true);
-     },
-     [](FakeLogind& logind) { logind.setLockedHint(false); }, "Status: Session inactive"},
-};
+const Interruption interruptions[] = {unplugged, whileLocked};
 
 class GnomeInterrupted : public GnomeStory, public testing::WithParamInterface<Interruption> {};
 
@@ -264,10 +230,7 @@ TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
     EXPECT_TRUE(comeBackTo(atHome));
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions),
-                         [](const testing::TestParamInfo<Interruption>& each) {
-                             return std::string(each.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions), interruptionName);
 
 // ---- on the user's commands
 

@@ -60,6 +60,16 @@ testing::AssertionResult Program::monitors(int timeoutMs) {
                                        << stderrText();
 }
 
+testing::AssertionResult Program::comesTo(const std::function<testing::AssertionResult()>& check,
+                                          int timeoutMs) {
+    if (runsUntil([&] { return bool(check()); }, timeoutMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << check().message() << "; status: " << command({QStringLiteral("status")}).out.toStdString()
+           << "; its stderr:\n"
+           << stderrText();
+}
+
 testing::AssertionResult Program::send(int signal) {
     if (!isRunning())
         return testing::AssertionFailure() << "it had ended; stderr:\n" << stderrText();

@@ -48,6 +48,9 @@ public:
     bool runsFor(qint64 ms);
     // Waits while the program runs until the condition holds; false on timeout or when it ended.
     bool runsUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // Waits while the program runs until the check holds; else why not, with what `status` says and
+    // the program's stderr.
+    testing::AssertionResult comesTo(const std::function<testing::AssertionResult()>& check, int timeoutMs);
     // Until `status` answers "Status: Monitoring": it watches the desk and its launch wait is over.
     testing::AssertionResult monitors(int timeoutMs = 20000);
 

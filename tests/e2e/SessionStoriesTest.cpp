@@ -1,4 +1,5 @@
 #include "FakeLogind.h"
+#include "Interruptions.h"
 #include "Story.h"
 
 #include "model/ProfileStore.h"
@@ -156,11 +157,7 @@ protected:
 
     // Back where they were, by the program alone.
     testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
-        if (program.runsUntil([&] { return bool(at(wanted)); }, timeoutMs))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure()
-               << at(wanted).message() << "; status: " << status().toStdString() << "; its stderr:\n"
-               << program.stderrText();
+        return program.comesTo([&] { return at(wanted); }, timeoutMs);
     }
 
     FakeLogind logind;
@@ -168,30 +165,7 @@ protected:
 
 // ---- interruptions the program sees through, one table
 
-// What the session does around the monitor going away and coming back.
-struct Interruption {
-    const char* name;
-    void (*begin)(FakeLogind&); // nullptr: the monitor goes while the user looks
-    void (*end)(FakeLogind&);
-    const char* meanwhile; // what `status` says while the monitor is away
-};
-
-void PrintTo(const Interruption& interruption, std::ostream* out) {
-    *out << interruption.name;
-}
-
-const Interruption interruptions[] = {
-    {"unplugged", nullptr, nullptr, "Status: Waiting for displays"},
-    // A locker asks logind to lock and sets the session's LockedHint once it shows; on unlock it clears it.
-    {"whileLocked",
-     [](FakeLogind& logind) {
-         logind.lock();
-         logind.setLockedHint(true);
-     },
-     [](FakeLogind& logind) { logind.setLockedHint(false); }, "Status: Session inactive"},
-    {"whileAsleep", [](FakeLogind& logind) { logind.prepareForSleep(true); },
-     [](FakeLogind& logind) { logind.prepareForSleep(false); }, "Status: Session inactive"},
-};
+const Interruption interruptions[] = {unplugged, whileLocked, whileAsleep};
 
 class Interrupted : public SessionStory, public testing::WithParamInterface<Interruption> {};
 
@@ -219,10 +193,7 @@ TEST_P(Interrupted, TheWindowsComeBackWhereTheUserHadThem) {
     EXPECT_TRUE(comeBackTo(atHome));
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, Interrupted, testing::ValuesIn(interruptions),
-                         [](const testing::TestParamInfo<Interruption>& each) {
-                             return std::string(each.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Session, Interrupted, testing::ValuesIn(interruptions), interruptionName);
 
 // ---- the program itself away
 

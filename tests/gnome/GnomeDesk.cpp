@@ -1,5 +1,7 @@
 #include "GnomeDesk.h"
 
+#include "support/DeskProcesses.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -16,9 +18,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +30,6 @@
 #ifndef QUILLAMORE_SOURCE_DIR
 #define QUILLAMORE_SOURCE_DIR "."
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -88,81 +85,21 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, LogicalMonitor& v
     return argument;
 }
 
-const char* busConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>%1</type>
-  <listen>unix:path=%2</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-)";
-
 const QString displayConfigService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
 const QString displayConfigPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
 
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
+using quillamore::processes::writeFile;
 
-// fork + exec in a new process group that dies with us, with exactly this environment; everything the
-// child needs is built before fork.
+// fork + exec with exactly this environment.
 pid_t spawnProcess(const QStringList& command, const QStringList& environment, const QString& logPath) {
-    std::vector<QByteArray> args;
-    for (const QString& a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> env;
-    for (const QString& e : environment)
-        env.push_back(e.toLocal8Bit());
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const QByteArray log = logPath.toLocal8Bit();
-
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int nullFd = ::open("/dev/null", O_RDONLY);
-        ::dup2(nullFd, 0);
-        ::dup2(logFd, 1);
-        ::dup2(logFd, 2);
-        ::execvpe(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::setpgid(pid, pid);
-    return pid;
+    return quillamore::processes::spawnProcess(command, logPath, quillamore::processes::Pipe::none,
+                                               environment)
+        .pid;
 }
 
+// A process that has not ended 3 s after SIGTERM is killed.
 void endGroup(pid_t pid) {
-    if (pid <= 0)
-        return;
-    ::kill(-pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        QThread::msleep(10);
-    }
-    ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    quillamore::processes::endGroup(pid, 3000);
 }
 
 bool exited(pid_t pid) {
@@ -248,8 +185,7 @@ bool GnomeDesk::start(const Options& options) {
     QDir().mkpath(m_runtime);
     QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    if (!startBus(QStringLiteral("session"), m_sessionBus) ||
-        !startBus(QStringLiteral("system"), m_systemBus))
+    if (!processes::startBuses(m_dir, m_sessionBus, m_systemBus, m_processes, m_error))
         return false;
     m_busName = QStringLiteral("gnome-desk-%1").arg(++connections);
     if (!QDBusConnection::connectToBus(m_sessionBus, m_busName).isConnected()) {
@@ -284,27 +220,6 @@ void GnomeDesk::stop() {
         QDir(m_dir).removeRecursively();
     m_dir.clear();
     m_modes.clear();
-}
-
-bool GnomeDesk::startBus(const QString& type, QString& address) {
-    const QString socket = m_dir + u'/' + type + QStringLiteral("-bus");
-    const QString config = m_dir + u'/' + type + QStringLiteral("-bus.conf");
-    writeFile(config, QString::fromLatin1(busConfig).arg(type, socket).toLocal8Bit());
-    const pid_t pid = spawnProcess({QStringLiteral("dbus-daemon"), QStringLiteral("--nofork"),
-                                    QStringLiteral("--config-file=") + config},
-                                   QProcessEnvironment::systemEnvironment().toStringList(),
-                                   m_dir + u'/' + type + QStringLiteral("-bus.log"));
-    if (pid <= 0) {
-        m_error = QStringLiteral("dbus-daemon did not start");
-        return false;
-    }
-    m_processes.push_back(pid);
-    if (!waitUntil([&] { return QFile::exists(socket) || exited(pid); }, 5000) || !QFile::exists(socket)) {
-        m_error = QStringLiteral("the %1 bus did not come up").arg(type);
-        return false;
-    }
-    address = QStringLiteral("unix:path=") + socket;
-    return true;
 }
 
 bool GnomeDesk::installExtension(const Options& options) {

@@ -93,7 +93,6 @@ public:
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 private:
-    bool startBus(const QString& type, QString& address);
     bool installExtension(const Options& options);
     bool prepareSocketFolder();
     bool startShell();

@@ -3,13 +3,13 @@
 // pixel ratio 2 (at the screen's under QT_SCALE_FACTOR) and saved as PNGs into the folder given as the only
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
 #include "kit/DisplayMap.h"
+#include "menu/Pictures.h"
 #include "model/Translations.h"
 #include "support/Palettes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QImage>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -70,18 +70,6 @@ QString shownName(const Display& d) {
 
 enum class State { normal, focused, inert };
 
-// Drawn at the screen's pixel ratio when the desktop is scaled (QT_SCALE_FACTOR=1.5 makes the "@1.5x"
-// pictures), else at 2.
-qreal pictureRatio() {
-    const qreal screen = qApp->devicePixelRatio();
-    return screen > 1 ? screen : 2;
-}
-
-QString pictureName(const QString& name) {
-    const qreal screen = qApp->devicePixelRatio();
-    return screen > 1 ? QStringLiteral("%1@%2x.png").arg(name).arg(screen) : name + QStringLiteral(".png");
-}
-
 // The map as the menu shows it: the panel's width less its padding, 115 points high.
 bool save(const Desk& desk, const QPalette& palette, const QString& path, State state = State::normal) {
     QApplication::setPalette(palette);
@@ -107,15 +95,7 @@ bool save(const Desk& desk, const QPalette& palette, const QString& path, State 
         QApplication::processEvents();
     }
 
-    const qreal ratio = pictureRatio();
-    QImage image(QSize(qRound(panel.width() * ratio), qRound(panel.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    panel.render(&image);
-    const bool saved = image.save(path);
-    QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
-    return saved;
+    return pictures::save(panel, path);
 }
 
 } // namespace
@@ -141,13 +121,14 @@ int main(int argc, char** argv) {
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = palettes::dark();
     bool ok = true;
-    ok &= save(twoDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-two-light"))));
-    ok &= save(twoDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-two-dark"))));
-    ok &= save(threeDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-three-light"))));
-    ok &= save(threeDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-three-dark"))));
-    ok &= save(twoDisplays(), light, folder.filePath(pictureName(QStringLiteral("map-two-light-focus"))),
-               State::focused);
-    ok &= save(twoDisplays(), dark, folder.filePath(pictureName(QStringLiteral("map-two-dark-inert"))),
+    ok &= save(twoDisplays(), light, folder.filePath(pictures::fileName(QStringLiteral("map-two-light"))));
+    ok &= save(twoDisplays(), dark, folder.filePath(pictures::fileName(QStringLiteral("map-two-dark"))));
+    ok &=
+        save(threeDisplays(), light, folder.filePath(pictures::fileName(QStringLiteral("map-three-light"))));
+    ok &= save(threeDisplays(), dark, folder.filePath(pictures::fileName(QStringLiteral("map-three-dark"))));
+    ok &= save(twoDisplays(), light,
+               folder.filePath(pictures::fileName(QStringLiteral("map-two-light-focus"))), State::focused);
+    ok &= save(twoDisplays(), dark, folder.filePath(pictures::fileName(QStringLiteral("map-two-dark-inert"))),
                State::inert);
     return ok ? 0 : 1;
 }

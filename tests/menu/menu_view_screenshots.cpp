@@ -5,13 +5,13 @@
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
 #include "controller/ControllerRig.h"
 #include "menu/MenuView.h"
+#include "menu/Pictures.h"
 #include "model/Translations.h"
 #include "support/Palettes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -116,18 +116,6 @@ void openWindows(Rig& r) {
     }
 }
 
-// Drawn at the screen's pixel ratio when the desktop is scaled (QT_SCALE_FACTOR=1.5 makes the "@1.5x"
-// pictures), else at 2.
-qreal pictureRatio() {
-    const qreal screen = qApp->devicePixelRatio();
-    return screen > 1 ? screen : 2;
-}
-
-QString pictureName(const QString& name) {
-    const qreal screen = qApp->devicePixelRatio();
-    return screen > 1 ? QStringLiteral("%1@%2x.png").arg(name).arg(screen) : name + QStringLiteral(".png");
-}
-
 bool save(Controller& controller, const QPalette& palette, const QString& path,
           const std::function<void(MenuView&)>& prepare = {}) {
     QApplication::setPalette(palette);
@@ -149,15 +137,7 @@ bool save(Controller& controller, const QPalette& palette, const QString& path,
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
 
-    const qreal ratio = pictureRatio();
-    QImage image(QSize(qRound(panel.width() * ratio), qRound(panel.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    panel.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    const bool saved = image.save(path);
-    QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << '\n';
-    return saved;
+    return pictures::save(panel, path, QWidget::DrawChildren);
 }
 
 } // namespace
@@ -198,8 +178,10 @@ int main(int argc, char** argv) {
         r.accessibility.setFocusedWindow(301, r.accessibility.windows(301).value(0));
         r.workspace.setFrontmost(301);
         controller.captureMenuFocus();
-        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-trusted-light"))));
-        ok &= save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-trusted-dark"))));
+        ok &= save(controller, light,
+                   folder.filePath(pictures::fileName(QStringLiteral("menu-trusted-light"))));
+        ok &=
+            save(controller, dark, folder.filePath(pictures::fileName(QStringLiteral("menu-trusted-dark"))));
     }
     {
         // without access
@@ -209,8 +191,10 @@ int main(int argc, char** argv) {
         r.accessibility.setTrusted(false);
         Controller& controller = r.started();
         controller.renameDisplay(leftId, QStringLiteral("Built-in Display"));
-        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-untrusted-light"))));
-        ok &= save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-untrusted-dark"))));
+        ok &= save(controller, light,
+                   folder.filePath(pictures::fileName(QStringLiteral("menu-untrusted-light"))));
+        ok &= save(controller, dark,
+                   folder.filePath(pictures::fileName(QStringLiteral("menu-untrusted-dark"))));
     }
     {
         // six pins, so the list scrolls; a name typed that this setup already has; automation paused
@@ -228,10 +212,10 @@ int main(int argc, char** argv) {
             view.findChild<QAbstractButton*>(QStringLiteral("saveAsLayout"))->click();
             view.findChild<QLineEdit*>(QStringLiteral("layoutName"))->setText(QStringLiteral("Reading "));
         };
-        ok &= save(controller, light, folder.filePath(pictureName(QStringLiteral("menu-pins-light"))),
+        ok &= save(controller, light, folder.filePath(pictures::fileName(QStringLiteral("menu-pins-light"))),
                    typeClash);
-        ok &=
-            save(controller, dark, folder.filePath(pictureName(QStringLiteral("menu-pins-dark"))), typeClash);
+        ok &= save(controller, dark, folder.filePath(pictures::fileName(QStringLiteral("menu-pins-dark"))),
+                   typeClash);
     }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,54 @@
+#include "WindowMoves.h"
+
+#include "placement/ApplyLayout.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quillamore {
+
+int inPlace(const QHash<QUuid, Rect>& places, const QHash<QUuid, Rect>& now) {
+    int placed = 0;
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+            ++placed;
+    return placed;
+}
+
+QHash<QUuid, Rect> ontoLeft(const QHash<QUuid, Rect>& places, const Rect& leftArea, const Rect& rightArea) {
+    QHash<QUuid, Rect> moved;
+    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+        const Rect& r = it.value();
+        if (r.x + r.width / 2 < rightArea.x)
+            continue;
+        moved.insert(it.key(),
+                     Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
+                          std::clamp(r.y, leftArea.y, leftArea.maxY() - r.height), r.width, r.height});
+    }
+    return moved;
+}
+
+bool moveUntilThere(ProgramRun& run, WindowAccess& mover, const Frames& frames,
+                    const QHash<QUuid, Rect>& targets) {
+    auto lastAsked = BenchClock::now() - std::chrono::seconds(1);
+    return run.waitUntil(
+        [&] {
+            WindowAccess::Scan scan;
+            const QHash<QUuid, Rect> now = frames(&scan);
+            const bool ask = BenchClock::now() - lastAsked >= std::chrono::milliseconds(500);
+            bool all = true;
+            for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+                if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
+                    continue;
+                all = false;
+                if (ask)
+                    mover.move(scan.handles, it.key(), it.value());
+            }
+            if (ask)
+                lastAsked = BenchClock::now();
+            return all;
+        },
+        10000);
+}
+
+} // namespace quillamore
