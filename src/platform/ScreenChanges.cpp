@@ -7,23 +7,55 @@
 
 namespace quillamore {
 
+ScreenChanges::ScreenChanges(Screens& screens, Notifications& notifications, std::chrono::milliseconds settle,
+                             std::chrono::milliseconds retry)
+    : m_screens(screens)
+    , m_notifications(notifications) {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settle);
+    m_settle.callOnTimeout([this] { compare(); });
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retry);
+    m_retry.callOnTimeout([this] { compare(); });
+}
+
+void ScreenChanges::start() {
+    if (const auto now = m_screens.screens())
+        m_signature = signature(*now);
+}
+
+void ScreenChanges::eventCame() {
+    eventAt(std::chrono::steady_clock::now());
+    m_retry.stop();
+    m_settle.start();
+}
+
+void ScreenChanges::compare() {
+    const std::optional<QList<Screen>> now = m_screens.screens();
+    if (!now) {
+        m_retry.start();
+        return;
+    }
+    settle(*now, std::chrono::steady_clock::now());
+}
+
 void ScreenChanges::eventAt(TimePoint when) {
     if (!m_began)
         m_began = when;
 }
 
-void ScreenChanges::settle(const QList<Screen>& screens, TimePoint now, Notifications& notifications) {
+void ScreenChanges::settle(const QList<Screen>& screens, TimePoint now) {
     const std::optional<TimePoint> began = std::exchange(m_began, std::nullopt);
     const bool monitorLeft = std::exchange(m_monitorLeft, false);
     const double secondsAgo = began ? std::chrono::duration<double>(now - *began).count() : 0.0;
     QByteArray current = signature(screens);
     if (current == m_signature) {
         if (monitorLeft)
-            emit notifications.screensBlinked(secondsAgo);
+            emit m_notifications.screensBlinked(secondsAgo);
         return;
     }
     m_signature = std::move(current);
-    emit notifications.screenParametersChanged(secondsAgo);
+    emit m_notifications.screenParametersChanged(secondsAgo);
 }
 
 QByteArray ScreenChanges::signature(const QList<Screen>& screens) {

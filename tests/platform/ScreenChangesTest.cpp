@@ -1,5 +1,7 @@
 #include "platform/ScreenChanges.h"
 
+#include "support/FakeScreens.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -49,14 +51,16 @@ TEST(ScreenChanges, ABurstMakesOneReportOfWhatItLeftBehind) {
         SCOPED_TRACE(c.label);
         Notifications notifications;
         const Heard heard(notifications);
-        ScreenChanges changes;
-        changes.setScreens(two);
+        FakeScreens screens;
+        screens.setScreens(two);
+        ScreenChanges changes(screens, notifications, 100ms, 100ms);
+        changes.start();
         changes.eventAt(start);
         if (c.monitorLeft)
             changes.monitorLeft();
         // later events of the burst do not move its beginning
         changes.eventAt(start + 200ms);
-        changes.settle(c.after, start + 500ms, notifications);
+        changes.settle(c.after, start + 500ms);
 
         EXPECT_EQ(heard.changed.size(), c.expected == Report::changed ? 1u : 0u);
         EXPECT_EQ(heard.blinked.size(), c.expected == Report::blinked ? 1u : 0u);
@@ -70,24 +74,26 @@ TEST(ScreenChanges, ABurstMakesOneReportOfWhatItLeftBehind) {
 TEST(ScreenChanges, TheNextBurstIsJudgedAgainstTheScreensLastReported) {
     Notifications notifications;
     const Heard heard(notifications);
-    ScreenChanges changes;
-    changes.setScreens(two);
+    FakeScreens screens;
+    screens.setScreens(two);
+    ScreenChanges changes(screens, notifications, 100ms, 100ms);
+    changes.start();
     const auto t = std::chrono::steady_clock::time_point{} + 10s;
 
     changes.eventAt(t);
     changes.monitorLeft();
-    changes.settle(one, t + 1s, notifications);
+    changes.settle(one, t + 1s);
     ASSERT_EQ(heard.changed.size(), 1u);
 
     // the monitor left in the burst before: this one, which brings it back, is a change, not a blink
     changes.eventAt(t + 5s);
-    changes.settle(two, t + 5s, notifications);
+    changes.settle(two, t + 5s);
     ASSERT_EQ(heard.changed.size(), 2u);
     EXPECT_TRUE(heard.blinked.empty());
     EXPECT_DOUBLE_EQ(heard.changed.back(), 0.0);
 
     // the same screens once more, with no burst begun: nothing to say
-    changes.settle(two, t + 9s, notifications);
+    changes.settle(two, t + 9s);
     EXPECT_EQ(heard.changed.size(), 2u);
 }
 
@@ -95,9 +101,35 @@ TEST(ScreenChanges, ScreensNeverSeenBeforeAreAChange) {
     // the first read failed when watching began
     Notifications notifications;
     const Heard heard(notifications);
-    ScreenChanges changes;
-    changes.settle(two, std::chrono::steady_clock::time_point{}, notifications);
+    FakeScreens screens;
+    screens.setFailing(true);
+    ScreenChanges changes(screens, notifications, 100ms, 100ms);
+    changes.start();
+    changes.settle(two, std::chrono::steady_clock::time_point{});
     EXPECT_EQ(heard.changed.size(), 1u);
+}
+
+TEST(ScreenChanges, AReadThatFailsReportsNothingAndKeepsTheBurst) {
+    Notifications notifications;
+    const Heard heard(notifications);
+    FakeScreens screens;
+    screens.setScreens(two);
+    ScreenChanges changes(screens, notifications, 100ms, 100ms);
+    changes.start();
+    changes.eventCame();
+    changes.monitorLeft();
+
+    // the server did not answer: not "no screens", and the burst waits for the next read
+    screens.setFailing(true);
+    changes.compare();
+    EXPECT_TRUE(heard.changed.empty());
+    EXPECT_TRUE(heard.blinked.empty());
+
+    screens.setFailing(false);
+    changes.compare();
+    EXPECT_TRUE(heard.changed.empty());
+    ASSERT_EQ(heard.blinked.size(), 1u) << "the monitor that left in the burst was forgotten";
+    EXPECT_GE(heard.blinked.front(), 0.0);
 }
 
 } // namespace

@@ -16,14 +16,9 @@ GnomeEventWatcher::GnomeEventWatcher(gnome::ShellBus bus, GnomeScreens& screens,
     , m_bus(std::move(bus))
     , m_screens(screens)
     , m_windows(windows)
-    , m_notifications(notifications) {
+    , m_notifications(notifications)
     // the same gathering as on X11: a burst of signals makes one comparison
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(300);
-    connect(&m_settle, &QTimer::timeout, this, &GnomeEventWatcher::compareScreens);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(500);
-    connect(&m_retry, &QTimer::timeout, this, &GnomeEventWatcher::compareScreens);
+    , m_changes(screens, notifications, std::chrono::milliseconds(300), std::chrono::milliseconds(500)) {
 
     QDBusConnection c = m_bus.connection();
     using gnome::shellInterface;
@@ -45,8 +40,7 @@ GnomeEventWatcher::GnomeEventWatcher(gnome::ShellBus bus, GnomeScreens& screens,
               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
               SLOT(shellOwnerChanged(QString, QString, QString)));
 
-    if (const auto now = m_screens.screens())
-        m_changes.setScreens(*now);
+    m_changes.start();
 }
 
 void GnomeEventWatcher::monitorsChanged() {
@@ -94,19 +88,7 @@ void GnomeEventWatcher::displayConfigPropertiesChanged(const QString& interface,
 }
 
 void GnomeEventWatcher::screensMayHaveChanged() {
-    m_changes.eventAt(std::chrono::steady_clock::now());
-    m_retry.stop();
-    m_settle.start();
-}
-
-void GnomeEventWatcher::compareScreens() {
-    const std::optional<QList<Screen>> screens = m_screens.screens();
-    if (!screens) {
-        // the Shell is busy: look again in a moment rather than miss the change
-        m_retry.start();
-        return;
-    }
-    m_changes.settle(*screens, std::chrono::steady_clock::now(), m_notifications);
+    m_changes.eventCame();
 }
 
 } // namespace quillamore

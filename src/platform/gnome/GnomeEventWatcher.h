@@ -5,9 +5,7 @@
 #include "platform/ScreenChanges.h"
 
 #include <QObject>
-#include <QTimer>
 
-#include <chrono>
 #include <optional>
 
 namespace quillamore {
@@ -26,7 +24,7 @@ public:
                       Notifications& notifications, QObject* parent = nullptr);
 
     // How long signals are gathered before the screens are compared.
-    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
+    void setSettleInterval(int milliseconds) { m_changes.setSettleInterval(milliseconds); }
 
 private slots:
     void monitorsChanged();
@@ -38,14 +36,11 @@ private slots:
 
 private:
     void screensMayHaveChanged();
-    void compareScreens();
 
     gnome::ShellBus m_bus;
     GnomeScreens& m_screens;
     GnomeAccessibility& m_windows;
     Notifications& m_notifications;
-    QTimer m_settle;
-    QTimer m_retry;
     ScreenChanges m_changes;
     std::optional<bool> m_screensOn;
 };

@@ -13,16 +13,10 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
                                  Notifications& notifications, x11::WindowRegistry* registry, QObject* parent)
     : QObject(parent)
     , m_connection(std::make_unique<x11::Connection>(displayName))
-    , m_screens(screens)
     , m_notifications(notifications)
-    , m_registry(registry) {
-    m_settle.setSingleShot(true);
+    , m_registry(registry)
     // Panels answer a monitor change by moving their struts a moment later; one report covers both.
-    m_settle.setInterval(100);
-    connect(&m_settle, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(1000);
-    connect(&m_retry, &QTimer::timeout, this, &X11EventWatcher::compareScreens);
+    , m_changes(screens, notifications, std::chrono::milliseconds(100), std::chrono::milliseconds(1000)) {
     m_dpmsTimer.setInterval(1000);
     connect(&m_dpmsTimer, &QTimer::timeout, this, &X11EventWatcher::pollDpms);
 
@@ -43,8 +37,7 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
 
     refreshClients();
     watchWindowManager();
-    if (const auto now = m_screens.screens())
-        m_changes.setScreens(*now);
+    m_changes.start();
     pollDpms();
 
     m_notifier = new QSocketNotifier(c.fd(), QSocketNotifier::Read, this);
@@ -185,9 +178,7 @@ void X11EventWatcher::refreshClients() {
 
 void X11EventWatcher::screensMayHaveChanged() {
     ++m_screensGeneration;
-    m_changes.eventAt(std::chrono::steady_clock::now());
-    m_retry.stop();
-    m_settle.start();
+    m_changes.eventCame();
 }
 
 void X11EventWatcher::watchWindowManager() {
@@ -211,16 +202,6 @@ void X11EventWatcher::watchWindowManager() {
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c.raw(), window, XCB_CW_EVENT_MASK, &mask);
     c.flush();
-}
-
-void X11EventWatcher::compareScreens() {
-    const std::optional<QList<Screen>> screens = m_screens.screens();
-    if (!screens) {
-        // the server is busy: look again in a moment rather than miss the change
-        m_retry.start();
-        return;
-    }
-    m_changes.settle(*screens, std::chrono::steady_clock::now(), m_notifications);
 }
 
 void X11EventWatcher::pollDpms() {

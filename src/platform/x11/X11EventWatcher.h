@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -40,7 +39,7 @@ public:
     // Handles the events the server has sent so far, without waiting.
     void takeEvents() { readEvents(); }
     // How long events are gathered before the screens are compared.
-    void setSettleInterval(int milliseconds) { m_settle.setInterval(milliseconds); }
+    void setSettleInterval(int milliseconds) { m_changes.setSettleInterval(milliseconds); }
 
 private:
     void readEvents();
@@ -49,16 +48,12 @@ private:
     // Follows the window manager's check window, whose end is the window manager's end.
     void watchWindowManager();
     void screensMayHaveChanged();
-    void compareScreens();
     void pollDpms();
 
     std::unique_ptr<x11::Connection> m_connection;
-    Screens& m_screens;
     Notifications& m_notifications;
     x11::WindowRegistry* m_registry;
     QSocketNotifier* m_notifier = nullptr;
-    QTimer m_settle;
-    QTimer m_retry; // after a read the server did not answer
     ScreenChanges m_changes;
     QTimer m_dpmsTimer;
     std::optional<bool> m_screensOn;
