@@ -68,4 +68,13 @@ QByteArray ScreenChanges::signature(const QList<Screen>& screens) {
     return signature;
 }
 
+void ScreenPower::heard(bool on, Notifications& notifications) {
+    const bool wasOn = m_on.value_or(true);
+    m_on = on;
+    if (wasOn && !on)
+        emit notifications.screensDidSleep();
+    else if (!wasOn && on)
+        emit notifications.screensDidWake();
+}
+
 } // namespace quillamore

@@ -53,4 +53,14 @@ private:
     QByteArray m_signature;
 };
 
+// Reports the screens' power saving by its turns only: a first reading of "on" says nothing, as the
+// screens are taken to be on until told otherwise.
+class ScreenPower {
+public:
+    void heard(bool on, Notifications& notifications);
+
+private:
+    std::optional<bool> m_on;
+};
+
 } // namespace quillamore

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillamore {
@@ -125,6 +126,31 @@ TEST(ScreenChanges, AReadThatFailsReportsNothingAndKeepsTheBurst) {
     EXPECT_TRUE(watch.changed.empty());
     ASSERT_EQ(watch.blinked.size(), 1u) << "the monitor that left in the burst was forgotten";
     EXPECT_GE(watch.blinked.front(), 0.0);
+}
+
+TEST(ScreenPower, OnlyItsTurnsAreReported) {
+    struct Case {
+        const char* label;
+        std::vector<bool> readings;
+        std::vector<const char*> expected;
+    };
+    const std::vector<Case> cases = {
+        {"on from the start", {true, true}, {}},
+        {"off at the first reading", {false}, {"sleep"}},
+        {"off and on again", {true, false, false, true}, {"sleep", "wake"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Notifications notifications;
+        std::vector<const char*> heard;
+        QObject::connect(&notifications, &Notifications::screensDidSleep, [&] { heard.push_back("sleep"); });
+        QObject::connect(&notifications, &Notifications::screensDidWake, [&] { heard.push_back("wake"); });
+        ScreenPower power;
+        for (bool on : c.readings)
+            power.heard(on, notifications);
+        EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.end()),
+                  std::vector<std::string>(c.expected.begin(), c.expected.end()));
+    }
 }
 
 } // namespace

@@ -79,12 +79,7 @@ void GnomeEventWatcher::displayConfigPropertiesChanged(const QString& interface,
     if (!ok || mode < 0)
         return; // unknown: power saving is not supported
     const bool on = mode == 0;
-    const bool wasOn = m_screensOn.value_or(true);
-    m_screensOn = on;
-    if (wasOn && !on)
-        emit m_notifications.screensDidSleep();
-    else if (!wasOn && on)
-        emit m_notifications.screensDidWake();
+    m_power.heard(on, m_notifications);
 }
 
 void GnomeEventWatcher::screensMayHaveChanged() {

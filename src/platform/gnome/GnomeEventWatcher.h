@@ -6,7 +6,6 @@
 
 #include <QObject>
 
-#include <optional>
 
 namespace quillamore {
 
@@ -42,7 +41,7 @@ private:
     GnomeAccessibility& m_windows;
     Notifications& m_notifications;
     ScreenChanges m_changes;
-    std::optional<bool> m_screensOn;
+    ScreenPower m_power;
 };
 
 } // namespace quillamore

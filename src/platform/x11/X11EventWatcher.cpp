@@ -212,12 +212,7 @@ void X11EventWatcher::pollDpms() {
     if (!reply)
         return;
     const bool on = !reply->state || reply->power_level == XCB_DPMS_DPMS_MODE_ON;
-    const bool wasOn = m_screensOn.value_or(true);
-    m_screensOn = on;
-    if (wasOn && !on)
-        emit m_notifications.screensDidSleep();
-    else if (!wasOn && on)
-        emit m_notifications.screensDidWake();
+    m_power.heard(on, m_notifications);
 }
 
 } // namespace quillamore

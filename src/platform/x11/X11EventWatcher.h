@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 #include <unordered_set>
 
 class QSocketNotifier;
@@ -56,7 +55,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     ScreenChanges m_changes;
     QTimer m_dpmsTimer;
-    std::optional<bool> m_screensOn;
+    ScreenPower m_power;
     bool m_hasDpms = false;
     std::unordered_set<xcb_window_t> m_clients;
     std::unordered_set<xcb_window_t> m_docks;
