@@ -6,7 +6,6 @@
 
 #include <QObject>
 
-
 namespace quillamore {
 
 class GnomeAccessibility;
