@@ -106,15 +106,14 @@ QString memoryText(const Memory& m) {
     return QStringLiteral("%1 (%2)").arg(fixed(m.currentMb, 1), fixed(m.peakMb, 1));
 }
 
-void report(const Figures& f, const Options& options) {
-    std::printf("%d windows\n", f.windows);
-    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
-    std::printf("  X server CPU: %s ms/min with the program, %s ms/min before it started: %s ms/min caused\n",
-                qPrintable(fixed(f.serverMsPerMinute, 1)), qPrintable(fixed(f.serverIdleMsPerMinute, 1)),
-                qPrintable(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1)));
+// The lines of a report that read the same on either desk.
+void reportSamples(const ProgramFigures& f, const Options& options) {
     std::printf("  samples: %d in %d s, %s/min; gaps min %s s, median %s s, max %s s\n", f.samples,
                 options.seconds, qPrintable(fixed(f.samplesPerMinute, 1)), qPrintable(fixed(f.gapMin, 3)),
                 qPrintable(fixed(f.gapMedian, 3)), qPrintable(fixed(f.gapMax, 3)));
+}
+
+void reportReplugs(const ProgramFigures& f) {
     QStringList each;
     for (double s : f.replugs)
         each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
@@ -123,6 +122,16 @@ void report(const Figures& f, const Options& options) {
     for (double s : f.settledToBack)
         settled << fixed(s, 2);
     std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
+}
+
+void report(const Figures& f, const Options& options) {
+    std::printf("%d windows\n", f.windows);
+    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  X server CPU: %s ms/min with the program, %s ms/min before it started: %s ms/min caused\n",
+                qPrintable(fixed(f.serverMsPerMinute, 1)), qPrintable(fixed(f.serverIdleMsPerMinute, 1)),
+                qPrintable(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1)));
+    reportSamples(f, options);
+    reportReplugs(f);
     std::printf("  memory, MB: after the idle period %s; after the replugs %s; after the menu and the "
                 "settings window %s\n",
                 qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
@@ -178,20 +187,11 @@ void report(const GnomeFigures& f, const Options& options) {
                 qPrintable(loadText(f.withProgram)));
     std::printf("  the extension's signals: %d in %d s without the program, %d in %d s with it\n",
                 f.signalsExtensionOn, options.seconds, f.signalsWithProgram, options.seconds);
-    std::printf("  samples: %d in %d s, %s/min; gaps min %s s, median %s s, max %s s\n", f.samples,
-                options.seconds, qPrintable(fixed(f.samplesPerMinute, 1)), qPrintable(fixed(f.gapMin, 3)),
-                qPrintable(fixed(f.gapMedian, 3)), qPrintable(fixed(f.gapMax, 3)));
+    reportSamples(f, options);
     std::printf(
         "  replug without the program: %d of the %d windows of the returning monitor back after 6 s\n",
         f.backWithoutProgram, f.awayWindows);
-    QStringList each;
-    for (double s : f.replugs)
-        each << (s >= 0 ? fixed(s, 2) : QStringLiteral("not back"));
-    std::printf("  replug to all back, s: %s\n", qPrintable(each.join(QStringLiteral(", "))));
-    QStringList settled;
-    for (double s : f.settledToBack)
-        settled << fixed(s, 2);
-    std::printf("  displays settled to all back, s: %s\n", qPrintable(settled.join(QStringLiteral(", "))));
+    reportReplugs(f);
     std::printf("  memory, MB: after the idle period %s; after the replugs %s\n",
                 qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)));
     std::fflush(stdout);
