@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 
 #include <functional>
+#include <vector>
 
 namespace quillamore {
 
@@ -98,20 +99,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DBusDeskTest, ChangesBackAreReportedToo) {
     DBusWatcher watcher(notifications);
-    logind.prepareForSleep(true);
-    logind.prepareForSleep(false);
-    logind.lock();
-    logind.setLockedHint(true);
-    logind.unlock();
-    logind.setLockedHint(false);
-    logind.setActive(false);
-    logind.setActive(false); // no change, nothing to say
-    logind.setActive(true);
-    logind.setActive(true);
-    ASSERT_TRUE(systemMarker.flush(logind.connection()));
-    const QMap<QString, int> expected{{"willSleep", 1}, {"didWake", 1}, {"locked", 1},
-                                      {"unlocked", 1},  {"resign", 1},  {"become", 1}};
-    EXPECT_EQ(counts.m, expected);
+    struct Step {
+        const char* name;
+        std::function<void(FakeLogind&)> act;
+        const char* notification; // the one it brings; nothing: no change, nothing to say
+    };
+    const std::vector<Step> steps = {
+        {"sleep", [](FakeLogind& l) { l.prepareForSleep(true); }, "willSleep"},
+        {"wake", [](FakeLogind& l) { l.prepareForSleep(false); }, "didWake"},
+        {"lock", [](FakeLogind& l) { l.lock(); }, "locked"},
+        {"its hint", [](FakeLogind& l) { l.setLockedHint(true); }, nullptr},
+        {"unlock", [](FakeLogind& l) { l.unlock(); }, "unlocked"},
+        {"its hint", [](FakeLogind& l) { l.setLockedHint(false); }, nullptr},
+        {"inactive", [](FakeLogind& l) { l.setActive(false); }, "resign"},
+        {"inactive again", [](FakeLogind& l) { l.setActive(false); }, nullptr},
+        {"active", [](FakeLogind& l) { l.setActive(true); }, "become"},
+        {"active again", [](FakeLogind& l) { l.setActive(true); }, nullptr},
+    };
+    QMap<QString, int> expected;
+    // one step at a time, each seen to its end, so a count that is off names the step that made it
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(logind);
+        if (step.notification)
+            ++expected[QString::fromLatin1(step.notification)];
+        ASSERT_TRUE(systemMarker.flush(logind.connection()));
+        EXPECT_EQ(counts.m, expected);
+    }
 }
 
 TEST_F(DBusDeskTest, StartsFromTheSessionsState) {
