@@ -108,6 +108,10 @@ public:
     void restore(bool manual);
     // A pinned layout of `setup`; nothing: of the connected setup.
     void restorePin(const QUuid& pin, const std::optional<QString>& setup);
+    // The windows of one application of the connected setup's layout ("Restore one app").
+    void restoreApp(const QString& app);
+    // Puts back where they were the windows the last placement moved, when there is one to undo.
+    void undoRestore();
     // Applies the layout at once when it was saved on the connected displays; otherwise explains the
     // difference in a notice and acts on the user's answer.
     void requestRestore(const Layout& layout, const QString& name);

@@ -27,6 +27,20 @@ void Controller::restore(bool manual) {
         apply(profile->layout, true, false);
 }
 
+void Controller::restoreApp(const QString& app) {
+    const std::optional<Profile> profile = current();
+    if (!profile)
+        return;
+    const Layout layout = profile->layout.forApp(app);
+    if (!layout.windows.isEmpty())
+        requestRestore(layout, setupName());
+}
+
+void Controller::undoRestore() {
+    if (const std::optional<Layout> undo = m_undoLayout)
+        apply(*undo, false, true);
+}
+
 void Controller::restorePin(const QUuid& pin, const std::optional<QString>& setup) {
     const auto profile = m_profiles.constFind(setup.value_or(Display::key(m_displays)));
     if (profile == m_profiles.cend())

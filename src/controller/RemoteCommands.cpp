@@ -99,8 +99,7 @@ void RemoteCommands::start(const RemoteRequest& request,
         m_controller.capture(CapturePurpose::newPin(names::trimmed(request.name)));
         break;
     case Action::undo:
-        if (const std::optional<Layout> undo = m_controller.undoLayout())
-            m_controller.apply(*undo, false, true);
+        m_controller.undoRestore();
         break;
     case Action::moveFocusedWindow: {
         const QList<Display> ordered = Display::ordered(m_controller.displays());

@@ -26,11 +26,11 @@ public:
         bool failed = false;
     };
 
-    // What a run says when the windows could not be read at all: the source text, and as the user reads it.
-    static constexpr char unreadableSource[] =
-        QT_TRANSLATE_NOOP("WindowAccess", "The windows could not be read just now. Try again in a moment.");
-    static inline const QString unreadableText = QString::fromUtf8(unreadableSource);
-    static QString unreadable() { return QCoreApplication::translate("WindowAccess", unreadableSource); }
+    // What a run says when the windows could not be read at all.
+    static QString unreadable() {
+        return QCoreApplication::translate("WindowAccess",
+                                           "The windows could not be read just now. Try again in a moment.");
+    }
 
     // Sets the global messaging timeout to 0.35 seconds.
     WindowAccess(Accessibility& accessibility, Workspace& workspace, Clock& clock);

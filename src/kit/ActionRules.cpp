@@ -40,15 +40,6 @@ QList<SavedApp> savedApps(const std::optional<Profile>& current, const AppNameRu
     return apps;
 }
 
-std::optional<Layout> appLayout(const std::optional<Profile>& current, const QString& id) {
-    if (!current)
-        return std::nullopt;
-    Layout layout = current->layout.forApp(id);
-    if (layout.windows.isEmpty())
-        return std::nullopt;
-    return layout;
-}
-
 } // namespace kit
 
 } // namespace quillamore

@@ -32,9 +32,6 @@ using AppNameRule = std::function<std::optional<QString>(const QString& id)>;
 // identifier.
 QList<SavedApp> savedApps(const std::optional<Profile>& current, const AppNameRule& name,
                           const QLocale& locale = QLocale());
-// What "Restore one app" restores for the application `id`: its windows of the current layout, or
-// nothing when it has none there.
-std::optional<Layout> appLayout(const std::optional<Profile>& current, const QString& id);
 
 } // namespace kit
 

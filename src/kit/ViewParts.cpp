@@ -2,6 +2,8 @@
 
 #include "kit/Look.h"
 
+#include <QMenu>
+
 namespace quillamore::views {
 
 namespace {
@@ -46,6 +48,21 @@ void retire(QWidget* widget) {
     widget->hide();
     widget->setObjectName(QString());
     widget->deleteLater();
+}
+
+void popUpAppMenu(QMenu& menu, QWidget& button, const QList<kit::SavedApp>& apps,
+                  const std::function<void(const QString& id)>& chosen) {
+    menu.clear();
+    for (const kit::SavedApp& app : apps) {
+        QString title = app.name;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString id = app.id;
+        menu.addAction(title, &menu, [chosen, id] { chosen(id); });
+    }
+    if (menu.isEmpty())
+        return;
+    menu.popup(button.mapToGlobal(QPoint(0, button.height())));
+    menu.setActiveAction(menu.actions().constFirst());
 }
 
 } // namespace quillamore::views

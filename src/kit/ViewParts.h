@@ -1,11 +1,17 @@
 #pragma once
 
+#include "kit/ActionRules.h"
+
 #include <QBoxLayout>
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+
+class QMenu;
 
 namespace quillamore::views {
 
@@ -22,5 +28,9 @@ void paintDivider(QWidget* line, const QPalette& palette);
 // Takes a rebuilt control out of sight at once but deletes it later: it may be the one whose click is
 // being handled.
 void retire(QWidget* widget);
+// "Restore one app": fills `menu` with the applications, each name shown as written (an '&' is no
+// shortcut), and opens it under `button` with the first entry active; with none, nothing opens.
+void popUpAppMenu(QMenu& menu, QWidget& button, const QList<kit::SavedApp>& apps,
+                  const std::function<void(const QString& id)>& chosen);
 
 } // namespace quillamore::views

@@ -330,10 +330,7 @@ QWidget* MenuView::buildUndo() {
     m_undo->setObjectName(QStringLiteral("undoRestore"));
     m_undoRow->layout()->addWidget(m_undo);
     static_cast<QHBoxLayout*>(m_undoRow->layout())->addStretch(1);
-    connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        if (const std::optional<Layout> undo = m_controller.undoLayout())
-            m_controller.apply(*undo, false, true);
-    });
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_controller.undoRestore(); });
     return m_undoRow;
 }
 
@@ -607,23 +604,9 @@ void MenuView::cancelNaming() {
 }
 
 void MenuView::showAppMenu() {
-    m_appMenu->clear();
-    for (const menu::SavedApp& app : menu::savedApps(m_controller.current(), m_appNames, locale())) {
-        QString title = app.name;
-        // an '&' in a name is shown, not taken as a shortcut
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString id = app.id;
-        m_appMenu->addAction(title, this, [this, id] { restoreOneApp(id); });
-    }
-    if (m_appMenu->isEmpty())
-        return;
-    m_appMenu->popup(m_restoreApp->mapToGlobal(QPoint(0, m_restoreApp->height())));
-    m_appMenu->setActiveAction(m_appMenu->actions().constFirst());
-}
-
-void MenuView::restoreOneApp(const QString& id) {
-    if (const std::optional<Layout> layout = kit::appLayout(m_controller.current(), id))
-        m_controller.requestRestore(*layout, m_controller.setupName());
+    views::popUpAppMenu(*m_appMenu, *m_restoreApp,
+                        menu::savedApps(m_controller.current(), m_appNames, locale()),
+                        [this](const QString& id) { m_controller.restoreApp(id); });
 }
 
 void MenuView::identify() {

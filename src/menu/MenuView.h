@@ -96,7 +96,6 @@ private:
     void saveNewPin();
     void cancelNaming();
     void showAppMenu();
-    void restoreOneApp(const QString& id);
     void identify();
 
     Controller& m_controller;

@@ -3,6 +3,7 @@
 #include "controller/Controller.h"
 #include "kit/ActionButton.h"
 #include "kit/ActionRules.h"
+#include "kit/ViewParts.h"
 
 #include <QGridLayout>
 #include <QMenu>
@@ -44,10 +45,7 @@ SetupActions::SetupActions(Controller& controller, QWidget* parent)
             [this] { m_controller.capture(CapturePurpose::checkpoint()); });
     connect(m_restore, &QAbstractButton::clicked, this, [this] { m_controller.restore(true); });
     connect(m_restoreApp, &QAbstractButton::clicked, this, &SetupActions::showAppMenu);
-    connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        if (const std::optional<Layout> undo = m_controller.undoLayout())
-            m_controller.apply(*undo, false, true);
-    });
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_controller.undoRestore(); });
 }
 
 void SetupActions::refresh(const QString& selectedID) {
@@ -70,22 +68,9 @@ void SetupActions::addToFocusOrder(QList<QWidget*>& chain) const {
 }
 
 void SetupActions::showAppMenu() {
-    m_appMenu->clear();
     const kit::AppNameRule names = [this](const QString& id) { return m_controller.applicationName(id); };
-    for (const kit::SavedApp& app : kit::savedApps(m_controller.current(), names, locale())) {
-        QString title = app.name;
-        // an '&' in a name is shown, not taken as a shortcut
-        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString id = app.id;
-        m_appMenu->addAction(title, this, [this, id] {
-            if (const std::optional<Layout> layout = kit::appLayout(m_controller.current(), id))
-                m_controller.requestRestore(*layout, m_controller.setupName());
-        });
-    }
-    if (m_appMenu->isEmpty())
-        return;
-    m_appMenu->popup(m_restoreApp->mapToGlobal(QPoint(0, m_restoreApp->height())));
-    m_appMenu->setActiveAction(m_appMenu->actions().constFirst());
+    views::popUpAppMenu(*m_appMenu, *m_restoreApp, kit::savedApps(m_controller.current(), names, locale()),
+                        [this](const QString& id) { m_controller.restoreApp(id); });
 }
 
 namespace settings {

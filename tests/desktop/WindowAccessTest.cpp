@@ -340,12 +340,12 @@ TEST_F(WindowAccessTest, UnreadableApplicationListFailsTheWholeScan) {
     const WindowAccess::Scan during = scan();
     EXPECT_TRUE(during.failed);
     EXPECT_TRUE(during.windows.isEmpty());
-    EXPECT_EQ(access.restore(layout, desk, during, false, {}).message(), WindowAccess::unreadableText);
+    EXPECT_EQ(access.restore(layout, desk, during, false, {}).message(), WindowAccess::unreadable());
     EXPECT_EQ(
         access
             .place(FocusedWindow{window, QStringLiteral("Notes")}, studio, QStringLiteral("Studio"), desk, {})
             .message(),
-        WindowAccess::unreadableText);
+        WindowAccess::unreadable());
     EXPECT_EQ(accessibility.frameOf(window), (Rect{100, 100, 800, 600}));
 
     workspace.setApplicationsFailing(false);
