@@ -945,8 +945,7 @@ protected:
 };
 
 struct CommandCase {
-    const char* name;
-    const char* button;
+    const char* button; // its object name, which also names the case
     // what the command needs first, such as a restore to undo
     std::function<void(Rig&)> before;
     // the entry to pick in the list the button opens, when it opens one
@@ -958,7 +957,7 @@ struct CommandCase {
 };
 
 void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name;
+    *out << c.button;
 }
 
 class SettingsLayoutCommand : public SettingsLayoutCommands,
@@ -1004,14 +1003,12 @@ TEST_P(SettingsLayoutCommand, RunsWhatTheMenuRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, SettingsLayoutCommand,
     ::testing::Values(
-        CommandCase{"saveLayout", "saveLayout", {}, nullptr, movedEditor, movedTerm, movedEditor, movedTerm},
-        CommandCase{
-            "restoreLayout", "restoreLayout", {}, nullptr, savedEditor, savedTerm, savedEditor, savedTerm},
-        CommandCase{
-            "restoreOneApp", "restoreOneApp", {}, "Editor", savedEditor, movedTerm, savedEditor, savedTerm},
-        CommandCase{"undoRestore", "undoRestore", [](Rig& r) { r.c().restore(true); }, nullptr, movedEditor,
-                    movedTerm, savedEditor, savedTerm}),
-    [](const ::testing::TestParamInfo<CommandCase>& each) { return std::string(each.param.name); });
+        CommandCase{"saveLayout", {}, nullptr, movedEditor, movedTerm, movedEditor, movedTerm},
+        CommandCase{"restoreLayout", {}, nullptr, savedEditor, savedTerm, savedEditor, savedTerm},
+        CommandCase{"restoreOneApp", {}, "Editor", savedEditor, movedTerm, savedEditor, savedTerm},
+        CommandCase{"undoRestore", [](Rig& r) { r.c().restore(true); }, nullptr, movedEditor, movedTerm,
+                    savedEditor, savedTerm}),
+    [](const ::testing::TestParamInfo<CommandCase>& each) { return std::string(each.param.button); });
 
 struct CommandStateCase {
     const char* name;
