@@ -32,15 +32,6 @@ namespace quillamore {
 
 namespace rig {
 
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "quillamore_controller_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
-
 // A clock moved by the test; a pause advances it and may run a hook, which is how a test acts "during" the
 // worker's pause without any real waiting.
 class HookClock final : public Clock {
@@ -116,7 +107,6 @@ enum class Worker { manual, thread };
 class Rig {
 public:
     explicit Rig(Worker kind = Worker::manual) {
-        ensureApplication();
         if (kind == Worker::thread)
             threaded = std::make_unique<ThreadWorkerQueue>();
         storePath = dir.filePath(QStringLiteral("Quillamore/profiles.json"));

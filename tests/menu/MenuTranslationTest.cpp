@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
-#include <memory>
-
 namespace quillamore {
 namespace {
 
