@@ -3,9 +3,9 @@
 // pixel ratio 2 (at the screen's under QT_SCALE_FACTOR) and saved as PNGs into the folder given as the only
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_screenshots docs/screenshots.
 #include "kit/DisplayMap.h"
-#include "menu/Pictures.h"
 #include "model/Translations.h"
 #include "support/Palettes.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 // argument. Needs no X server: QT_QPA_PLATFORM=offscreen menu_view_screenshots docs/screenshots.
 #include "controller/ControllerRig.h"
 #include "menu/MenuView.h"
-#include "menu/Pictures.h"
 #include "model/Translations.h"
 #include "support/Palettes.h"
+#include "support/Pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "model/Translations.h"
 #include "notice/RestoreNoticeDialog.h"
 #include "support/Palettes.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,12 +83,6 @@ QPalette darkPalette() {
     return p;
 }
 
-// Under QT_SCALE_FACTOR the grab holds the screen's pixels, and the picture's name says the scale.
-QString pictureName(const QString& name) {
-    const qreal screen = qApp->devicePixelRatio();
-    return screen > 1 ? QStringLiteral("%1@%2x.png").arg(name).arg(screen) : name + QStringLiteral(".png");
-}
-
 bool save(const std::function<RestoreNotice()>& make, const QPalette& palette, const QString& path) {
     QApplication::setPalette(palette);
     RestoreNoticeWindow window(make(), true);
@@ -128,9 +123,13 @@ int main(int argc, char** argv) {
     const QPalette light = QApplication::style()->standardPalette();
     const QPalette dark = darkPalette();
     bool ok = true;
-    ok &= save(hardwareNotice, light, folder.filePath(pictureName(QStringLiteral("notice-hardware-light"))));
-    ok &= save(hardwareNotice, dark, folder.filePath(pictureName(QStringLiteral("notice-hardware-dark"))));
-    ok &= save(geometryNotice, light, folder.filePath(pictureName(QStringLiteral("notice-geometry-light"))));
-    ok &= save(geometryNotice, dark, folder.filePath(pictureName(QStringLiteral("notice-geometry-dark"))));
+    ok &= save(hardwareNotice, light,
+               folder.filePath(pictures::fileName(QStringLiteral("notice-hardware-light"))));
+    ok &= save(hardwareNotice, dark,
+               folder.filePath(pictures::fileName(QStringLiteral("notice-hardware-dark"))));
+    ok &= save(geometryNotice, light,
+               folder.filePath(pictures::fileName(QStringLiteral("notice-geometry-light"))));
+    ok &= save(geometryNotice, dark,
+               folder.filePath(pictures::fileName(QStringLiteral("notice-geometry-dark"))));
     return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the menu's picture programs share: the pixel ratio and file name of a picture, and a widget drawn
+// What the picture programs share: the pixel ratio and file name of a picture, and a widget drawn
 // into one.
 
 #include <QApplication>
