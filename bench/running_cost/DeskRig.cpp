@@ -16,7 +16,6 @@
 #include <QProcess>
 
 #include <chrono>
-#include <cmath>
 #include <optional>
 #include <vector>
 

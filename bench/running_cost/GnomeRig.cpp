@@ -138,7 +138,7 @@ public:
         if (!alone)
             return std::nullopt;
         m_figures.backWithoutProgram = *alone;
-        m_figures.awayWindows = int(away().size());
+        m_figures.awayWindows = int(onRight(m_places, rightArea).size());
 
         if (!startProgram())
             return std::nullopt;
@@ -355,15 +355,6 @@ private:
         return true;
     }
 
-    // The windows placed on Meta-1.
-    QList<QUuid> away() const {
-        QList<QUuid> ids;
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
-            if (it.value().x + it.value().width / 2 >= rightArea.x)
-                ids << it.key();
-        return ids;
-    }
-
     // Our windows as a scan sees them now, by id: every window on the desk but the program's own.
     QHash<QUuid, Rect> frames(WindowAccess::Scan* scanOut = nullptr) {
         const auto displays = Desktop::displays(m_platform->screens());
@@ -408,11 +399,8 @@ private:
             return fail("Meta-1 could not be plugged back");
         m_run.wait(aloneMs);
         const QHash<QUuid, Rect> now = frames();
-        int back = 0;
-        for (const QUuid& id : away())
-            if (now.contains(id) && close(now.value(id), m_places.value(id)))
-                ++back;
-        if (inPlace(m_places, frames()) < int(m_places.size()) && !moveAll(m_places))
+        const int back = inPlace(onRight(m_places, rightArea), now);
+        if (inPlace(m_places, now) < int(m_places.size()) && !moveAll(m_places))
             return fail("the windows could not be put back by hand");
         m_run.wait(1000);
         return back;

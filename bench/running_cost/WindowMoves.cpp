@@ -15,12 +15,19 @@ int inPlace(const QHash<QUuid, Rect>& places, const QHash<QUuid, Rect>& now) {
     return placed;
 }
 
+QHash<QUuid, Rect> onRight(const QHash<QUuid, Rect>& places, const Rect& rightArea) {
+    QHash<QUuid, Rect> right;
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        if (it.value().x + it.value().width / 2 >= rightArea.x)
+            right.insert(it.key(), it.value());
+    return right;
+}
+
 QHash<QUuid, Rect> ontoLeft(const QHash<QUuid, Rect>& places, const Rect& leftArea, const Rect& rightArea) {
     QHash<QUuid, Rect> moved;
-    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+    const QHash<QUuid, Rect> right = onRight(places, rightArea);
+    for (auto it = right.cbegin(); it != right.cend(); ++it) {
         const Rect& r = it.value();
-        if (r.x + r.width / 2 < rightArea.x)
-            continue;
         moved.insert(it.key(),
                      Rect{std::clamp(r.x - rightArea.x, 0.0, leftArea.width - r.width),
                           std::clamp(r.y, leftArea.y, leftArea.maxY() - r.height), r.width, r.height});

@@ -33,6 +33,9 @@ using Frames = std::function<QHash<QUuid, Rect>(WindowAccess::Scan* scanOut)>;
 // How many of the windows are within 2 points of their places.
 int inPlace(const QHash<QUuid, Rect>& places, const QHash<QUuid, Rect>& now);
 
+// The places of the windows that sit on the right monitor.
+QHash<QUuid, Rect> onRight(const QHash<QUuid, Rect>& places, const Rect& rightArea);
+
 // The windows of the right monitor, each moved onto the left one as near its place there as it fits.
 QHash<QUuid, Rect> ontoLeft(const QHash<QUuid, Rect>& places, const Rect& leftArea, const Rect& rightArea);
 
