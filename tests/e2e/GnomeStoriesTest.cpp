@@ -151,29 +151,12 @@ protected:
         return program.comesTo([&] { return at(wanted); }, timeoutMs);
     }
 
-    QString status() const { return program.command({QStringLiteral("status")}).out; }
-
     // A window of the program's with the title is on screen, its middle within the area.
     bool shown(const QString& title, const QRect& within) const {
         for (const ShownWindow& w : shownWindows(desk.x11Display()))
             if (w.title == title && within.contains(w.rect.center()))
                 return true;
         return false;
-    }
-
-    // Until `status` names another setup than `before` and says `state`.
-    testing::AssertionResult noticed(const QString& before, const QString& state) {
-        QString said;
-        const bool seen = program.runsUntil(
-            [&] {
-                said = status();
-                return said.section(u'\n', 0, 0) != before && said.contains(state);
-            },
-            15000);
-        if (seen)
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "its status stayed " << said.toStdString() << "; its stderr:\n"
-                                           << program.stderrText();
     }
 
     // The two windows where the user keeps them, and the program started with them there, watching.
@@ -214,14 +197,11 @@ TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
     ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
     if (interruption.begin) {
         interruption.begin(*logind);
-        ASSERT_TRUE(program.runsUntil([&] {
-            return status().contains(QLatin1String(interruption.meanwhile));
-        })) << "the program did not see it: "
-            << status().toStdString();
+        ASSERT_TRUE(program.says(QLatin1String(interruption.meanwhile))) << "the program did not see it";
     }
-    const QString withBoth = status().section(u'\n', 0, 0);
+    const QString withBoth = program.status().section(u'\n', 0, 0);
     ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1")));
-    ASSERT_TRUE(noticed(withBoth, QLatin1String(interruption.meanwhile)));
+    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(interruption.meanwhile)));
     ASSERT_NO_FATAL_FAILURE(arrange(meanwhile));
     ASSERT_TRUE(desk.resetMonitors());
     ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";

@@ -60,13 +60,43 @@ testing::AssertionResult Program::monitors(int timeoutMs) {
                                        << stderrText();
 }
 
+QString Program::status() const {
+    return command({QStringLiteral("status")}).out;
+}
+
+testing::AssertionResult Program::says(const QString& state, int timeoutMs) {
+    QString said;
+    if (runsUntil(
+            [&] {
+                said = status();
+                return said.contains(state);
+            },
+            timeoutMs))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "its status stayed " << said.toStdString() << "; its stderr:\n"
+                                       << stderrText();
+}
+
+testing::AssertionResult Program::noticed(const QString& before, const QString& state) {
+    QString said;
+    const bool seen = runsUntil(
+        [&] {
+            said = status();
+            return said.section(u'\n', 0, 0) != before && said.contains(state);
+        },
+        15000);
+    if (seen)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "its status stayed " << said.toStdString() << "; its stderr:\n"
+                                       << stderrText();
+}
+
 testing::AssertionResult Program::comesTo(const std::function<testing::AssertionResult()>& check,
                                           int timeoutMs) {
     if (runsUntil([&] { return bool(check()); }, timeoutMs))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << check().message() << "; status: " << command({QStringLiteral("status")}).out.toStdString()
-           << "; its stderr:\n"
+           << check().message() << "; status: " << status().toStdString() << "; its stderr:\n"
            << stderrText();
 }
 

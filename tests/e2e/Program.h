@@ -51,6 +51,11 @@ public:
     // Waits while the program runs until the check holds; else why not, with what `status` says and
     // the program's stderr.
     testing::AssertionResult comesTo(const std::function<testing::AssertionResult()>& check, int timeoutMs);
+    // Until `status` says `state`; else what it says, with the program's stderr.
+    testing::AssertionResult says(const QString& state, int timeoutMs = 10000);
+    // Until `status` names another setup than `before` on its first line and says `state`: the program
+    // has seen the monitors change.
+    testing::AssertionResult noticed(const QString& before, const QString& state);
     // Until `status` answers "Status: Monitoring": it watches the desk and its launch wait is over.
     testing::AssertionResult monitors(int timeoutMs = 20000);
 
@@ -68,6 +73,8 @@ public:
 
     // Runs the installed binary as a command with the same home, to its end.
     Result command(const QStringList& arguments) const;
+    // What `status` prints.
+    QString status() const;
 
     const desk::ProgramHome& home() const { return m_home; }
 

@@ -99,25 +99,8 @@ protected:
         return true;
     }
 
-    QString status() const { return program.command({QStringLiteral("status")}).out; }
     // The line of `status` that names the setup the program sees.
-    QString seenSetup() const { return status().section(QLatin1Char('\n'), 0, 0); }
-
-    // Until `status` names another setup than `before` and says `state`: the program has seen the
-    // monitors change.
-    testing::AssertionResult noticed(const QString& before, const QString& state) {
-        QString said;
-        const bool seen = program.runsUntil(
-            [&] {
-                said = status();
-                return said.section(QLatin1Char('\n'), 0, 0) != before && said.contains(state);
-            },
-            15000);
-        if (seen)
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "its status stayed " << said.toStdString() << "; its stderr:\n"
-                                           << program.stderrText();
-    }
+    QString seenSetup() const { return program.status().section(QLatin1Char('\n'), 0, 0); }
 
     // The program starts with the windows where the user has them, past its launch wait, and its first
     // sample of them is on disk.
@@ -176,15 +159,12 @@ TEST_P(Interrupted, TheWindowsComeBackWhereTheUserHadThem) {
 
     if (interruption.begin) {
         interruption.begin(logind);
-        ASSERT_TRUE(program.runsUntil([&] {
-            return status().contains(QLatin1String(interruption.meanwhile));
-        })) << "the program did not see it: "
-            << status().toStdString();
+        ASSERT_TRUE(program.says(QLatin1String(interruption.meanwhile))) << "the program did not see it";
     }
     const QString withBoth = seenSetup();
     ASSERT_NO_FATAL_FAILURE(unplugRight());
     // away until the program shows it noticed, as a hand pulling a cable is
-    ASSERT_TRUE(noticed(withBoth, QLatin1String(interruption.meanwhile)));
+    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(interruption.meanwhile)));
     ASSERT_NO_FATAL_FAILURE(plugRight());
     ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
     if (interruption.end)
@@ -221,7 +201,7 @@ TEST_F(SessionStory, WhenTheSecondMonitorStaysAwayTheOneMonitorLayoutReturns) {
     const QString seenAlone = seenSetup();
     ASSERT_NO_FATAL_FAILURE(plugRight());
     // the program has seen the second monitor and has no layout of its own to restore there
-    ASSERT_TRUE(noticed(seenAlone, QStringLiteral("Status: Monitoring")));
+    ASSERT_TRUE(program.noticed(seenAlone, QStringLiteral("Status: Monitoring")));
     ASSERT_NO_FATAL_FAILURE(arrange(atHome));
     ASSERT_TRUE(program.runsFor(sampleWaitMs)) << program.stderrText();
 
