@@ -66,7 +66,7 @@ protected:
     void open(const QStringList& command, const QString& log, const QPoint& corner) {
         const pid_t pid = desk.spawn(command, log);
         ASSERT_GT(pid, 0);
-        const std::optional<ShellWindow> window = listedWindow(*shell, pid);
+        const std::optional<ShellWindow> window = shell->listedWindow(pid);
         ASSERT_TRUE(window) << "the shell never listed " << command.join(u' ').toStdString();
         ASSERT_EQ(shell->applyFrames({{window->id, QRect(corner, window->frame.size()), {}}}), QList<int>{0});
         ASSERT_TRUE(GnomeDesk::waitUntil([&] {

@@ -96,7 +96,7 @@ protected:
         const pid_t pid = desk.spawn(name == wayland ? waylandCommand : xwaylandCommand,
                                      QString(name).replace(u' ', u'-') + QStringLiteral(".log"));
         ASSERT_GT(pid, 0);
-        const std::optional<ShellWindow> window = listedWindow(*shell, pid);
+        const std::optional<ShellWindow> window = shell->listedWindow(pid);
         ASSERT_TRUE(window) << "the shell never listed " << name.toStdString();
         windows.insert(name, window->id);
     }

@@ -91,17 +91,8 @@ protected:
         if (pid <= 0)
             return 0;
         clients.push_back(pid);
-        quint64 id = 0;
-        GnomeDesk::waitUntil(
-            [&] {
-                for (const ShellWindow& w : shell->windows()) {
-                    if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
-                        id = w.id;
-                }
-                return id != 0;
-            },
-            15000);
-        return id;
+        const std::optional<ShellWindow> window = shell->listedWindow(pid);
+        return window ? window->id : 0;
     }
 
     // Waits until the window reads as `test` says; the last reading either way.

@@ -1,5 +1,7 @@
 #include "ShellClient.h"
 
+#include "GnomeDesk.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -59,6 +61,19 @@ QDBusMessage ShellClient::call(const QString& method, const QVariantList& argume
 quint32 ShellClient::version() {
     const QDBusMessage reply = call(QStringLiteral("GetVersion"));
     return m_ok ? reply.arguments().constFirst().toUInt() : 0;
+}
+
+std::optional<ShellWindow> ShellClient::listedWindow(qint64 pid, int timeoutMs) {
+    std::optional<ShellWindow> window;
+    GnomeDesk::waitUntil(
+        [&] {
+            for (const ShellWindow& w : windows())
+                if (w.pid == pid && w.frame.width() > 0 && w.frame.height() > 0)
+                    window = w;
+            return window.has_value();
+        },
+        timeoutMs);
+    return window;
 }
 
 QList<ShellWindow> ShellClient::windows() {

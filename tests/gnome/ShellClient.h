@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace quillamore::gnome {
 
 // A window as org.quillamore.Shell1.GetWindows lists it.
@@ -58,6 +60,8 @@ public:
 
     quint32 version();
     QList<ShellWindow> windows();
+    // The process's window, once the shell lists it with a size; nothing if it does not in time.
+    std::optional<ShellWindow> listedWindow(qint64 pid, int timeoutMs = 15000);
     quint64 focusedWindow();
     QList<ShellMonitor> monitors();
     QList<int> applyFrames(const QList<FrameRequest>& requests);
