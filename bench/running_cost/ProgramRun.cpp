@@ -1,8 +1,6 @@
 #include "ProgramRun.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QThread>
 
 #include <signal.h>
@@ -15,21 +13,11 @@
 namespace quillamore {
 
 bool ProgramRun::start(const QString& program, const QProcessEnvironment& session) {
-    if (!m_home.isValid() ||
-        !QDir(m_home.path())
-             .mkdir(QStringLiteral("runtime"),
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    if (!m_home.isValid()) {
         say("no home for the program");
         return false;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral(".local/state")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+    QProcessEnvironment environment = m_home.environment();
     environment.insert(session);
     // one line per sample, capture and restore, stamped by the program itself, on stderr even without a
     // terminal
@@ -41,10 +29,7 @@ bool ProgramRun::start(const QString& program, const QProcessEnvironment& sessio
 
     // it has run before: the first launch's menu does not open by itself (GNOME has no tray, so there
     // its settings window opens at launch all the same and stays open throughout)
-    const QString settingsFolder = m_home.filePath(QStringLiteral(".config/Quillamore"));
-    QFile settings(settingsFolder + QStringLiteral("/Quillamore.conf"));
-    if (!QDir().mkpath(settingsFolder) || !settings.open(QIODevice::WriteOnly) ||
-        settings.write("[General]\nhasOpened=true\n") <= 0) {
+    if (!m_home.markOpenedBefore()) {
         say("the program's settings could not be written");
         return false;
     }

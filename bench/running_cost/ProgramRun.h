@@ -5,13 +5,13 @@
 // while time passes; and the readings of it.
 
 #include "DeskRig.h"
+#include "ProgramHome.h"
 #include "Readings.h"
 
 #include <QByteArrayList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -66,7 +66,7 @@ public:
 private:
     static constexpr int pollMs = 20;
 
-    QTemporaryDir m_home;
+    desk::ProgramHome m_home;
     QProcess m_program;
     QProcessEnvironment m_environment;
     std::unique_ptr<CaptureLog> m_log;

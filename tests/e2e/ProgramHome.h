@@ -32,6 +32,8 @@ public:
         environment.insert(QStringLiteral("HOME"), path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), filePath(QStringLiteral(".local/share")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), filePath(QStringLiteral(".cache")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), filePath(QStringLiteral(".local/state")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), filePath(QStringLiteral("runtime")));
         return environment;
     }
