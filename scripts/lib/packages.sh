@@ -13,6 +13,7 @@ test_packages=(
     dbus dbus-x11 imagemagick desktop-file-utils appstream
     icewm fluxbox xcompmgr gtk-3-examples xterm
     groff-base zsh lintian python3
+    mmdebstrap
 )
 # The GNOME test desk (tests/gnome): a headless GNOME Shell on Wayland with Xwayland, our extension loaded,
 # and a native Wayland and an X11 client to place. scripts/test brings it in; scripts/run does not need it.
