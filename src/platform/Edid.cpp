@@ -52,20 +52,52 @@ std::optional<EdidInfo> parseEdid(const QByteArray& block) {
     return info;
 }
 
-QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector) {
-    QString identity;
-    if (edid) {
-        identity = QStringLiteral("edid:%1:%2:%3:%4")
-                       .arg(edid->manufacturer)
-                       .arg(edid->productCode)
-                       .arg(edid->serialNumber)
-                       .arg(edid->serialText);
-        if (!edid->hasSerial())
-            identity += QStringLiteral("@") + connector;
-    } else {
-        identity = QStringLiteral("connector:") + connector;
-    }
+namespace {
+
+QString edidIdentity(const EdidInfo& edid) {
+    return QStringLiteral("edid:%1:%2:%3:%4")
+        .arg(edid.manufacturer)
+        .arg(edid.productCode)
+        .arg(edid.serialNumber)
+        .arg(edid.serialText);
+}
+
+QString uuidOf(const QString& identity) {
     return QUuid::createUuidV5(displayNamespace, identity).toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+QStringList displayIds(const QList<DisplaySource>& connected) {
+    QStringList identities;
+    for (const DisplaySource& display : connected)
+        identities.append(display.edid ? edidIdentity(*display.edid) : QString());
+    QStringList ids;
+    for (qsizetype i = 0; i < connected.size(); ++i) {
+        const QString& identity = identities[i];
+        if (identity.isEmpty())
+            ids.append(uuidOf(QStringLiteral("connector:") + connected[i].connector));
+        // A serial shared by the units connected now, whether a maker's placeholder or not, tells
+        // none of them apart; the connector does, for as long as the cabling stays.
+        else if (identities.count(identity) > 1)
+            ids.append(uuidOf(identity + QStringLiteral("@") + connected[i].connector));
+        else
+            ids.append(uuidOf(identity));
+    }
+    return ids;
+}
+
+QString formerDisplayId(const DisplaySource& display) {
+    if (!display.edid)
+        return uuidOf(QStringLiteral("connector:") + display.connector);
+    QString identity = edidIdentity(*display.edid);
+    if (!display.edid->hasSerial())
+        identity += QStringLiteral("@") + display.connector;
+    return uuidOf(identity);
+}
+
+QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector) {
+    return formerDisplayId(DisplaySource{edid, connector});
 }
 
 } // namespace quillamore

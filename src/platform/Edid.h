@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,8 +24,26 @@ struct EdidInfo {
 // Nothing when the block is shorter than 128 bytes or lacks the EDID header.
 std::optional<EdidInfo> parseEdid(const QByteArray& block);
 
-// The display's persistent id: a name-based UUID over its EDID identity, with the connector name
-// added when the EDID cannot tell two identical panels apart. Upper case, 36 characters.
+// One display connected now, as a backend knows it: its EDID identity (from the block, or from the
+// manufacturer, product and serial the desktop names) and the connector it hangs on.
+struct DisplaySource {
+    std::optional<EdidInfo> edid;
+    QString connector;
+    friend bool operator==(const DisplaySource&, const DisplaySource&) = default;
+};
+
+// The persistent ids of all displays connected at one time, in the order given: name-based UUIDs over
+// the EDID identity, upper case, 36 characters. The connector enters only where displays connected
+// together share one identity (identical twins, shared or placeholder serials), so a monitor alone in
+// its identity keeps its id on any connector, and twins keep theirs for the same cabling. A display
+// without an EDID is known by its connector.
+QStringList displayIds(const QList<DisplaySource>& connected);
+
+// The id older versions of the program gave one display, bound to the connector when the EDID has no
+// serial. Profiles saved by them carry it; loading them maps it to the display's id of today.
+QString formerDisplayId(const DisplaySource& display);
+
+// Same as formerDisplayId, for code that still asks one display at a time.
 QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector);
 
 } // namespace quillamore

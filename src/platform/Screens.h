@@ -2,6 +2,7 @@
 
 #include "model/Rect.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -25,6 +26,10 @@ public:
     virtual std::optional<QList<Screen>> screens() = 0;
     // The persistent UUID text (36 characters, upper case) of a display number, or nothing.
     virtual std::optional<QString> displayUuid(quint32 displayNumber) = 0;
+    // For the displays of the last list, the id older versions gave one of them where it is not its
+    // id now (serial-less monitors were bound to their connector), mapped to the id now: what profiles
+    // saved by them need to find their displays.
+    virtual QHash<QString, QString> formerIds() { return {}; }
 };
 
 } // namespace quillamore

@@ -76,9 +76,13 @@ std::optional<QString> GnomeScreens::displayUuid(quint32 displayNumber) {
     const auto known = identities(false, nullptr);
     if (!known)
         return std::nullopt;
+    QList<DisplaySource> sources;
     for (const gnome::MonitorIdentity& identity : *known)
-        if (gnome::displayNumber(identity.connector) == displayNumber)
-            return identity.displayUuid();
+        sources.append(identity.source());
+    const QStringList ids = displayIds(sources);
+    for (qsizetype i = 0; i < known->size(); ++i)
+        if (gnome::displayNumber(known->at(i).connector) == displayNumber)
+            return ids[i];
     return std::nullopt;
 }
 

@@ -354,11 +354,11 @@ std::optional<QList<ShellMonitor>> logicalMonitors(const QVariant& currentState)
     return result;
 }
 
-QString MonitorIdentity::displayUuid() const {
+DisplaySource MonitorIdentity::source() const {
     if (edid)
-        return quillamore::displayUuid(edid, connector);
+        return {edid, connector};
     if (!hasEdidNames(*this))
-        return quillamore::displayUuid(std::nullopt, connector);
+        return {std::nullopt, connector};
     // mutter's names of the EDID fields back into the fields, as far as they tell them
     EdidInfo info;
     info.manufacturer = vendor;
@@ -370,7 +370,7 @@ QString MonitorIdentity::displayUuid() const {
         info.serialNumber = m.captured(1).toUInt(nullptr, 16);
     else
         info.serialText = serial;
-    return quillamore::displayUuid(info, connector);
+    return {info, connector};
 }
 
 QString MonitorIdentity::localizedName() const {
@@ -472,19 +472,29 @@ std::optional<ScreenList> screenList(const QList<ShellMonitor>& monitors,
             ordered.append(&monitors[i]);
 
     const PixelRect primary = monitors[primaryIndex].geometry;
+    QList<QList<MonitorIdentity>::const_iterator> found;
+    QList<DisplaySource> sources;
     for (const ShellMonitor* monitor : ordered) {
         const auto identity =
             std::find_if(identities.begin(), identities.end(),
                          [&](const MonitorIdentity& m) { return m.connector == monitor->connector; });
         if (identity == identities.end())
             return std::nullopt;
+        found.append(identity);
+        sources.append(identity->source());
+    }
+    // twins are told apart among the monitors connected together
+    const QStringList ids = displayIds(sources);
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const ShellMonitor* monitor = ordered[i];
+        const auto identity = found[i];
         Screen screen;
         const quint32 number = displayNumber(monitor->connector);
         screen.screenNumber = QVariant::fromValue(number);
         screen.localizedName = identity->localizedName();
         screen.frame = toScreenSpace(monitor->geometry, primary);
         screen.visibleFrame = toScreenSpace(monitor->workArea, primary);
-        result.uuids[number] = identity->displayUuid();
+        result.uuids[number] = ids[i];
         result.screens.append(screen);
     }
     return result;

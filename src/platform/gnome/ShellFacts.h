@@ -93,9 +93,11 @@ struct MonitorIdentity {
     std::optional<EdidInfo> edid; // the EDID block itself, when mutter hands it out
     friend bool operator==(const MonitorIdentity&, const MonitorIdentity&) = default;
 
-    // The same id the X11 side derives from the same EDID block; from the names alone it is the same
+    // The EDID identity the X11 side reads from the same block; from the names alone it is the same
     // whenever the EDID has no monitor-name descriptor (the names then carry every field).
-    QString displayUuid() const;
+    DisplaySource source() const;
+    // Its id when no monitor connected with it shares its identity.
+    QString displayUuid() const { return displayIds({source()}).front(); }
     // The EDID monitor name, else the connector, as on X11.
     QString localizedName() const;
 };

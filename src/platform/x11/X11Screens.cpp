@@ -23,16 +23,11 @@ OutputFacts requestOutput(x11::Connection& c, xcb_randr_output_t output) {
     return facts;
 }
 
-struct OutputIdentity {
-    QString connector;
-    std::optional<EdidInfo> edid;
-};
-
-std::optional<OutputIdentity> takeOutput(OutputFacts& facts, x11::Deadline deadline) {
+std::optional<DisplaySource> takeOutput(OutputFacts& facts, x11::Deadline deadline) {
     auto info = facts.info.take<xcb_randr_get_output_info_reply_t>(deadline);
     if (!info)
         return std::nullopt;
-    OutputIdentity identity;
+    DisplaySource identity;
     identity.connector =
         QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
                           xcb_randr_get_output_info_name_length(info.get()));
@@ -109,7 +104,7 @@ std::optional<QList<Screen>> X11Screens::read() {
         typeRequests.push_back(
             c.getProperty(w.window, c.atom(x11::Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 64));
 
-    std::vector<std::optional<OutputIdentity>> identities;
+    std::vector<std::optional<DisplaySource>> identities;
     for (auto& facts : outputs) {
         if (!facts.info.isValid()) {
             identities.emplace_back();
@@ -149,9 +144,24 @@ std::optional<QList<Screen>> X11Screens::read() {
             struts.push_back(*p);
     }
 
+    // Twins are told apart among the monitors connected together, so all ids come from one call.
+    QList<DisplaySource> named;
+    for (const auto& identity : identities)
+        if (identity && !identity->connector.isEmpty())
+            named.append(*identity);
+    const QStringList ids = displayIds(named);
+    QHash<QString, QString> formerIds;
+    QStringList formers;
+    for (const DisplaySource& source : named)
+        formers.append(formerDisplayId(source));
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (formers[i] != ids[i] && formers.count(formers[i]) == 1)
+            formerIds.insert(formers[i], ids[i]);
+
     const x11::PixelRect primary = monitors->front().rect;
     std::map<quint32, QString> uuids;
     QList<Screen> result;
+    qsizetype nextId = 0;
     for (size_t i = 0; i < monitors->size(); ++i) {
         const auto& monitor = (*monitors)[i];
         Screen screen;
@@ -159,7 +169,7 @@ std::optional<QList<Screen>> X11Screens::read() {
             screen.screenNumber = QVariant::fromValue(quint32(monitor.outputs.front()));
         if (const auto& identity = identities[i]) {
             if (!identity->connector.isEmpty())
-                uuids[monitor.outputs.front()] = quillamore::displayUuid(identity->edid, identity->connector);
+                uuids[monitor.outputs.front()] = ids[nextId++];
             screen.localizedName = identity->edid && !identity->edid->monitorName.isEmpty()
                                        ? identity->edid->monitorName
                                        : identity->connector;
@@ -171,23 +181,28 @@ std::optional<QList<Screen>> X11Screens::read() {
     }
     std::lock_guard lock(m_mutex);
     m_uuids = std::move(uuids);
+    m_formerIds = std::move(formerIds);
     return result;
 }
 
 std::optional<QString> X11Screens::displayUuid(quint32 displayNumber) {
-    {
+    const auto known = [&]() -> std::optional<QString> {
         std::lock_guard lock(m_mutex);
         if (const auto it = m_uuids.find(displayNumber); it != m_uuids.end())
             return it->second;
-    }
-    x11::Connection& c = m_pool.connection();
-    if (!c.isUp() || displayNumber == 0)
         return std::nullopt;
-    OutputFacts facts = requestOutput(c, displayNumber);
-    const auto identity = takeOutput(facts, x11::deadlineAfter(m_timeout));
-    if (!identity || identity->connector.isEmpty())
+    };
+    if (auto id = known())
+        return id;
+    // an output the last list did not name: its id depends on the monitors beside it, so all of them
+    if (displayNumber == 0 || !read())
         return std::nullopt;
-    return quillamore::displayUuid(identity->edid, identity->connector);
+    return known();
+}
+
+QHash<QString, QString> X11Screens::formerIds() {
+    std::lock_guard lock(m_mutex);
+    return m_formerIds;
 }
 
 } // namespace quillamore

@@ -20,6 +20,7 @@ public:
 
     std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
+    QHash<QString, QString> formerIds() override;
 
     void setTimeout(double seconds) { m_timeout = seconds; }
 
@@ -34,6 +35,7 @@ private:
     // round trip that could fail on its own.
     std::mutex m_mutex;
     std::map<quint32, QString> m_uuids;
+    QHash<QString, QString> m_formerIds;
     X11EventWatcher* m_watcher = nullptr;
     std::optional<QList<Screen>> m_kept;
     quint64 m_keptGeneration = 0;

@@ -92,8 +92,8 @@ TEST(GnomeMonitorIdentity, IdsFromTheNamesAloneFollowTheEdidFields) {
     // a serial tells two identical panels apart wherever they are plugged in
     EXPECT_EQ(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-1"), uuid("GSM", "0x5b09", "0x0001e240", "DP-3"));
     EXPECT_NE(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-1"), uuid("GSM", "0x5b09", "0x0001e241", "HDMI-1"));
-    // without one, the connector does
-    EXPECT_NE(uuid("GSM", "0x5b09", "0x00000000", "HDMI-1"), uuid("GSM", "0x5b09", "0x00000000", "DP-3"));
+    // without one, a monitor alone in its identity keeps its id on any connector too
+    EXPECT_EQ(uuid("GSM", "0x5b09", "0x00000000", "HDMI-1"), uuid("GSM", "0x5b09", "0x00000000", "DP-3"));
     // mutter's "unknown" is no EDID at all
     EXPECT_EQ(uuid("unknown", "unknown", "unknown", "eDP-1"),
               displayUuid(std::nullopt, QStringLiteral("eDP-1")));
