@@ -192,6 +192,10 @@ private:
     // `secondsAgo`: when the platform says the change began before it was reported.
     // `blinked`: a display went and came back, so the same displays count as a change.
     void updateDisplays(double secondsAgo = 0, bool blinked = false);
+    // What older versions saved under the former ids of the displays connected now.
+    void adoptFormerIds();
+    // Stores the user's names of displays in the defaults and publishes them.
+    void keepDisplayNames(QMap<QString, QString> names);
     void scheduleRecovery(bool allowReconnect, double secondsAgo = 0);
     void invalidate();
     void automaticStep();

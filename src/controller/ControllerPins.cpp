@@ -108,11 +108,15 @@ void Controller::renameDisplay(const QString& id, const QString& name) {
         next.remove(id);
     else
         next.insert(id, shown);
+    keepDisplayNames(std::move(next));
+}
+
+void Controller::keepDisplayNames(QMap<QString, QString> names) {
     QVariantMap stored;
-    for (auto it = next.cbegin(); it != next.cend(); ++it)
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
         stored.insert(it.key(), it.value());
     m_services.defaults->setValue(displayNamesKey, stored);
-    publish(m_displayNames, std::move(next));
+    publish(m_displayNames, std::move(names));
 }
 
 } // namespace quillamore

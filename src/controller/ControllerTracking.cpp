@@ -1,5 +1,7 @@
 #include "controller/ControllerPrivate.h"
 #include "controller/Logging.h"
+#include "model/FormerIds.h"
+#include "platform/Screens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ void Controller::start() {
     Batch batch(*this);
     // displays that cannot be read yet arrive with a later tick, as a change
     publish(m_displays, freshDisplays().value_or(QList<Display>{}));
+    adoptFormerIds();
 
     Notifications* centre = m_services.notifications;
     const auto barrier = [this](void (Controller::*change)(const QString&), const QString& name) {
@@ -179,8 +182,27 @@ void Controller::updateDisplays(double secondsAgo, bool blinked) {
     }
     m_samples = {};
     publish(m_displays, std::move(fresh));
+    adoptFormerIds();
     if (!m_suspended)
         scheduleRecovery(true, secondsAgo);
+}
+
+void Controller::adoptFormerIds() {
+    const QHash<QString, QString> formerIds = m_services.screens->formerIds();
+    if (formerIds.isEmpty())
+        return;
+    if (auto names = adoptFormerNames(m_displayNames, formerIds))
+        keepDisplayNames(std::move(*names));
+    if (!m_canWrite)
+        return;
+    const auto profiles = adoptFormerSetup(m_profiles, m_displays, formerIds);
+    if (!profiles)
+        return;
+    // kept in memory when the write fails, so this run still finds the setup
+    if (const auto error = m_store.write(*profiles))
+        publish(m_storeError, std::optional<QString>(tr("Could not save this setup. %1").arg(*error)));
+    qCDebug(logDisplays).noquote() << "setup saved by an older version found:" << Display::key(m_displays);
+    publish(m_profiles, *profiles);
 }
 
 void Controller::scheduleRecovery(bool allowReconnect, double secondsAgo) {

@@ -96,6 +96,18 @@ QString formerDisplayId(const DisplaySource& display) {
     return uuidOf(identity);
 }
 
+QHash<QString, QString> formerIds(const QList<DisplaySource>& connected) {
+    const QStringList ids = displayIds(connected);
+    QStringList formers;
+    for (const DisplaySource& display : connected)
+        formers.append(formerDisplayId(display));
+    QHash<QString, QString> result;
+    for (qsizetype i = 0; i < connected.size(); ++i)
+        if (formers[i] != ids[i] && formers.count(formers[i]) == 1)
+            result.insert(formers[i], ids[i]);
+    return result;
+}
+
 QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector) {
     return formerDisplayId(DisplaySource{edid, connector});
 }

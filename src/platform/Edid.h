@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,10 @@ QStringList displayIds(const QList<DisplaySource>& connected);
 // The id older versions of the program gave one display, bound to the connector when the EDID has no
 // serial. Profiles saved by them carry it; loading them maps it to the display's id of today.
 QString formerDisplayId(const DisplaySource& display);
+
+// For displays connected together: each former id that is not the display's id now, mapped to that
+// id, where it names one of them only (identical twins with one serial once shared one id).
+QHash<QString, QString> formerIds(const QList<DisplaySource>& connected);
 
 // Same as formerDisplayId, for code that still asks one display at a time.
 QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector);

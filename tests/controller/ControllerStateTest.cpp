@@ -202,6 +202,47 @@ TEST(ControllerState, ProfileIsFiledUnderItsOwnLayoutsKey) {
     EXPECT_EQ(controller.profiles().value(Display::key(both)).name, QStringLiteral("Desk 2"));
 }
 
+// Older versions bound a monitor without a serial to its connector; what they saved under that id is
+// found when the monitor is connected, at start or when it is plugged in.
+TEST(ControllerState, ASetupSavedUnderAFormerIdIsFoundUnderTheIdOfNow) {
+    const QString formerRight = QStringLiteral("F0000000-0000-5000-8000-00000000000F");
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "plugged in");
+        Rig r;
+        QList<Display> former = r.displays();
+        for (Display& display : former)
+            if (display.id == rightId)
+                display.id = formerRight;
+        const Layout layout{r.clock.now(),
+                            former,
+                            {savedWindow("editor", "Draft", leftId, Rect{100, 100, 800, 600}),
+                             savedWindow("term", "Shell", formerRight, Rect{2000, 100, 800, 600})}};
+        r.writeProfiles({{Display::key(former), Profile{QStringLiteral("Desk"), layout, {}}}});
+        r.defaults.setValue(QStringLiteral("displayNames"),
+                            QVariantMap{{formerRight, QStringLiteral("Right")}});
+        if (atStart)
+            r.screens.setFormerIds({{formerRight, rightId}});
+        else
+            r.plugLeftOnly();
+        Controller& controller = r.started();
+        if (!atStart) {
+            EXPECT_FALSE(controller.profiles().contains(r.key()));
+            r.plugBoth();
+            r.screens.setFormerIds({{formerRight, rightId}});
+            emit r.notifications.screenParametersChanged();
+        }
+
+        EXPECT_EQ(controller.setupName(), QStringLiteral("Desk"));
+        ASSERT_TRUE(controller.profiles().contains(r.key()));
+        EXPECT_FALSE(controller.profiles().contains(Display::key(former)));
+        EXPECT_EQ(controller.profiles().value(r.key()).layout.windows[1].display, rightId);
+        EXPECT_EQ(r.storedProfiles(), controller.profiles());
+        EXPECT_EQ(controller.displayNames().value(rightId), QStringLiteral("Right"));
+        EXPECT_EQ(r.defaults.value(QStringLiteral("displayNames")).toMap().value(rightId),
+                  QStringLiteral("Right"));
+    }
+}
+
 TEST(ControllerState, ViewsReadTheNewValuesWhenNotified) {
     Rig r;
     Controller& controller = r.started();

@@ -46,10 +46,21 @@ void FakeScreens::addScreen(quint32 number, const std::optional<QString>& uuid, 
         m_uuids.insert(number, *uuid);
 }
 
+QHash<QString, QString> FakeScreens::formerIds() {
+    std::lock_guard lock(m_mutex);
+    return m_formerIds;
+}
+
+void FakeScreens::setFormerIds(QHash<QString, QString> formerIds) {
+    std::lock_guard lock(m_mutex);
+    m_formerIds = std::move(formerIds);
+}
+
 void FakeScreens::clear() {
     std::lock_guard lock(m_mutex);
     m_screens.clear();
     m_uuids.clear();
+    m_formerIds.clear();
 }
 
 } // namespace quillamore

@@ -14,12 +14,15 @@ class FakeScreens final : public Screens {
 public:
     std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
+    QHash<QString, QString> formerIds() override;
 
     void setScreens(QList<Screen> screens);
     void setUuid(quint32 displayNumber, const QString& uuid);
     // A screen numbered `number` whose UUID is `uuid` (none: the number has no UUID).
     void addScreen(quint32 number, const std::optional<QString>& uuid, const QString& name, const Rect& frame,
                    const Rect& visibleFrame);
+    // Former id -> id now, as a backend reads them beside the list.
+    void setFormerIds(QHash<QString, QString> formerIds);
     void clear();
     // Reads fail (true) or answer the list again (false).
     void setFailing(bool failing);
@@ -29,6 +32,7 @@ private:
     mutable std::mutex m_mutex;
     QList<Screen> m_screens;
     QHash<quint32, QString> m_uuids;
+    QHash<QString, QString> m_formerIds;
     bool m_failing = false;
     int m_reads = 0;
 };

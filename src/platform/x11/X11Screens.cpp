@@ -150,13 +150,7 @@ std::optional<QList<Screen>> X11Screens::read() {
         if (identity && !identity->connector.isEmpty())
             named.append(*identity);
     const QStringList ids = displayIds(named);
-    QHash<QString, QString> formerIds;
-    QStringList formers;
-    for (const DisplaySource& source : named)
-        formers.append(formerDisplayId(source));
-    for (qsizetype i = 0; i < named.size(); ++i)
-        if (formers[i] != ids[i] && formers.count(formers[i]) == 1)
-            formerIds.insert(formers[i], ids[i]);
+    QHash<QString, QString> formers = quillamore::formerIds(named);
 
     const x11::PixelRect primary = monitors->front().rect;
     std::map<quint32, QString> uuids;
@@ -181,7 +175,7 @@ std::optional<QList<Screen>> X11Screens::read() {
     }
     std::lock_guard lock(m_mutex);
     m_uuids = std::move(uuids);
-    m_formerIds = std::move(formerIds);
+    m_formerIds = std::move(formers);
     return result;
 }
 
