@@ -64,6 +64,9 @@ QByteArray ScreenChanges::signature(const QList<Screen>& screens) {
     for (const Screen& s : screens) {
         out << s.screenNumber << s.localizedName << s.frame.x << s.frame.y << s.frame.width << s.frame.height
             << s.visibleFrame.x << s.visibleFrame.y << s.visibleFrame.width << s.visibleFrame.height;
+        // the list just read holds the ids, so this asks the server nothing
+        if (s.screenNumber.isValid())
+            out << m_screens.displayUuid(s.screenNumber.toUInt()).value_or(QString());
     }
     return signature;
 }

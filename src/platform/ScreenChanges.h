@@ -40,8 +40,10 @@ public:
     void eventAt(TimePoint when);
     void settle(const QList<Screen>& screens, TimePoint now);
 
-    // Everything of the screens that a report is about, in one comparable value.
-    static QByteArray signature(const QList<Screen>& screens);
+    // Everything of the screens that a report is about, in one comparable value: also the displays'
+    // ids, as a monitor whose EDID changes while connected (a KVM or dock switching sources) is
+    // another monitor in the same place.
+    QByteArray signature(const QList<Screen>& screens);
 
 private:
     Screens& m_screens;

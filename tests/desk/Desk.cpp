@@ -577,6 +577,41 @@ int Desk::monitorCount() const {
     return monitors ? int(monitors->size()) : -1;
 }
 
+bool Desk::setEdid(const QString& output, const QByteArray& block) {
+    x11::Connection c(m_display);
+    if (!c.isUp())
+        return false;
+    const auto deadline = x11::deadlineAfter(2);
+    auto resources = c.pending(xcb_randr_get_screen_resources_current(c.raw(), c.root()))
+                         .take<xcb_randr_get_screen_resources_current_reply_t>(deadline);
+    if (!resources)
+        return false;
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    const xcb_atom_t edid = c.atom(x11::Atom::EDID);
+    for (int i = 0; i < count; ++i) {
+        auto info = c.pending(xcb_randr_get_output_info(c.raw(), outputs[i], resources->config_timestamp))
+                        .take<xcb_randr_get_output_info_reply_t>(deadline);
+        if (!info ||
+            QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                              xcb_randr_get_output_info_name_length(info.get())) != output)
+            continue;
+        if (block.isEmpty())
+            xcb_randr_delete_output_property(c.raw(), outputs[i], edid);
+        else
+            xcb_randr_change_output_property(c.raw(), outputs[i], edid, XCB_ATOM_INTEGER, 8,
+                                             XCB_PROP_MODE_REPLACE, quint32(block.size()), block.constData());
+        auto held = c.pending(xcb_randr_get_output_property(c.raw(), outputs[i], edid,
+                                                            XCB_GET_PROPERTY_TYPE_ANY, 0, 256, 0, 0))
+                        .take<xcb_randr_get_output_property_reply_t>(deadline);
+        if (!held)
+            return false;
+        return QByteArray(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(held.get())),
+                          xcb_randr_get_output_property_data_length(held.get())) == block;
+    }
+    return false;
+}
+
 bool Desk::plug(const QString& output, const QString& mode, const QString& relation,
                 const QString& relativeTo) {
     const int before = monitorCount();
@@ -598,6 +633,9 @@ bool Desk::setPrimary(const QString& output) {
 }
 
 bool Desk::resetMonitors() {
+    for (const char* output : deskOutputs)
+        if (!setEdid(QString::fromLatin1(output), {}))
+            return false;
     const bool ok =
         xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--mode"),
                 modeName(QStringLiteral("1440x900")), QStringLiteral("--pos"), QStringLiteral("0x0"),

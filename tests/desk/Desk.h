@@ -129,10 +129,14 @@ public:
     bool plug(const QString& output, const QString& mode, const QString& relation, const QString& relativeTo);
     bool unplug(const QString& output);
     bool setPrimary(const QString& output);
-    // Back to the standard two monitors; waits until the server shows them.
+    // Back to the standard two monitors, without EDIDs; waits until the server shows them.
     bool resetMonitors();
     // The number of active monitors the server reports, or -1.
     int monitorCount() const;
+    // Gives an output (on or off) the EDID block a real monitor's driver puts into its RandR "EDID"
+    // property, as `xrandr --prop` shows it; an empty block takes the property away. True when the
+    // server holds exactly that block.
+    bool setEdid(const QString& output, const QByteArray& block);
 
     // Starts tests/desk/desk_client with the arguments and waits until its windows are managed (listed in
     // _NET_CLIENT_LIST); nullptr when that does not happen within the timeout.

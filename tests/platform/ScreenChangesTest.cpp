@@ -44,6 +44,28 @@ struct Watch {
     std::vector<double> blinked;
 };
 
+// A KVM or a dock switching sources: another EDID on the same connector, in the same place and size.
+TEST(ScreenChanges, AnotherMonitorInTheSamePlaceIsAChange) {
+    const auto start = std::chrono::steady_clock::time_point{} + 100s;
+    for (const bool edidChanged : {true, false}) {
+        SCOPED_TRACE(edidChanged ? "another EDID" : "the same EDID");
+        Notifications notifications;
+        FakeScreens screens;
+        screens.setScreens(two);
+        screens.setUuid(2, QStringLiteral("A0000000-0000-5000-8000-00000000000A"));
+        std::vector<double> changed;
+        QObject::connect(&notifications, &Notifications::screenParametersChanged,
+                         [&](double ago) { changed.push_back(ago); });
+        ScreenChanges changes{screens, notifications, 100ms, 100ms};
+        changes.start();
+        if (edidChanged)
+            screens.setUuid(2, QStringLiteral("B0000000-0000-5000-8000-00000000000B"));
+        changes.eventAt(start);
+        changes.settle(two, start + 300ms);
+        EXPECT_EQ(changed.size(), edidChanged ? 1u : 0u);
+    }
+}
+
 TEST(ScreenChanges, ABurstMakesOneReportOfWhatItLeftBehind) {
     enum class Report { none, changed, blinked };
     struct Case {

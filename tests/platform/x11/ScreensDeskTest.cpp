@@ -1,6 +1,7 @@
 #include "PlatformTest.h"
 
 #include "platform/x11/X11Platform.h"
+#include "support/EdidBlock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -147,6 +148,37 @@ TEST_F(ScreensDesk, HotplugIsReportedOnce) {
     pump(3000, 1);
     pump(500, 100);
     EXPECT_EQ(changes, 1);
+}
+
+// A KVM or a dock switching sources hands the output another monitor's EDID while it stays connected.
+TEST_F(ScreensDesk, AnotherEdidOnAConnectedOutputIsReportedWithItsId) {
+    const QByteArray first = edidBlock("DEL", 0xa0c1, 0x31424c4c, {{0xfc, "DELL U2720Q"}});
+    const QByteArray second = edidBlock("DEL", 0xa0c1, 0x31424c4d, {{0xfc, "DELL U2720Q"}});
+    ASSERT_TRUE(desk->setEdid("DUMMY1", first));
+    QList<Screen> list;
+    ASSERT_TRUE(desk::Desk::waitUntil([&] {
+        list = screens(2);
+        return list.size() == 2 && list[1].localizedName == "DELL U2720Q";
+    }));
+    const QString firstId = idOf(list[1]);
+    countChanges();
+    pump(300, 100);
+    changes = 0;
+
+    ASSERT_TRUE(desk->setEdid("DUMMY1", second));
+    pump(3000, 1);
+    pump(500, 100);
+    EXPECT_EQ(changes, 1);
+    list = screens(2);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_NE(idOf(list[1]), firstId);
+    EXPECT_EQ(list[1].localizedName, "DELL U2720Q");
+
+    changes = 0;
+    ASSERT_TRUE(desk->setEdid("DUMMY1", first));
+    pump(3000, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(idOf(screens(2)[1]), firstId);
 }
 
 TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
