@@ -3,6 +3,7 @@
 #include "ProgramHome.h"
 #include "Story.h"
 #include "support/BusInterface.h"
+#include "support/EdidBlock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,41 @@ TEST_F(CommandLineDesk, MoveWindowTakesTheFocusedWindowToThatDisplay) {
     // display 2 in desk order is the right monitor, 1920×1080 at (1440, 0)
     EXPECT_GE(frame.x, 1440) << frame.x << "," << frame.y;
     EXPECT_LE(frame.x + frame.width, 1440 + 1920) << frame.x << "," << frame.y;
+}
+
+// Offices buy monitors in pairs: the same maker, model and the serial 0x01010101 many makers write into
+// every unit.
+TEST_F(CommandLineDesk, BetweenIdenticalMonitorsMoveWindowTakesTheFocusedWindowToThatDisplay) {
+    const QByteArray twin = edidBlock("GSM", 0x5b09, 0x01010101, {{0xfc, "LG HDR 4K"}});
+    ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY0"), twin));
+    ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY1"), twin));
+    ASSERT_TRUE(desk::Desk::waitUntil([&] {
+        const QList<Display> displays = hands->displays();
+        return displays.size() == 2 && displays[0].name == QStringLiteral("LG HDR 4K") &&
+               displays[1].name == QStringLiteral("LG HDR 4K");
+    }));
+    const QStringList ids = hands->setup().split(QLatin1Char('|'));
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_NE(ids[0].toStdString(), ids[1].toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    client = desk->startClient(
+        {"--class", "notes,Notes", "--title", left, "--geometry", "400x300+100+120", "--open", "1"});
+    ASSERT_NE(client, nullptr);
+    struct Move {
+        const char* display;
+        Rect monitor;
+    };
+    for (const Move& move : {Move{"2", Rect{1440, 0, 1920, 1080}}, Move{"1", Rect{0, 0, 1440, 900}},
+                             Move{"2", Rect{1440, 0, 1920, 1080}}}) {
+        SCOPED_TRACE(move.display);
+        const Result moved = command({QStringLiteral("move-window"), QString::fromLatin1(move.display)});
+        ASSERT_EQ(moved.code, 0) << moved;
+        const Rect frame = live(left).value_or(SavedWindow{}).frame;
+        EXPECT_GE(frame.x, move.monitor.x) << e2e::describe(frame);
+        EXPECT_LE(frame.maxX(), move.monitor.maxX()) << e2e::describe(frame);
+        EXPECT_LE(frame.maxY(), move.monitor.maxY()) << e2e::describe(frame);
+    }
 }
 
 TEST_F(CommandLineDesk, StatusAndListPrintWhatTheMenuShows) {

@@ -3,6 +3,7 @@
 #include "Story.h"
 
 #include "model/ProfileStore.h"
+#include "support/EdidBlock.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,6 +189,25 @@ TEST_F(SessionStory, AfterARestartTheWindowsComeBack) {
 
     ASSERT_TRUE(program.start());
     EXPECT_TRUE(comeBackTo(atHome));
+}
+
+// ---- a monitor back on another connector, as a dock that renumbers its ports gives it
+
+TEST_F(SessionStory, AMonitorWithoutASerialBackOnAnotherConnectorGetsItsWindowsBack) {
+    const QByteArray dell = edidBlock("DEL", 0xa0c1, 0, {{0xfc, "DELL P2419H"}});
+    ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY1"), dell));
+    ASSERT_NO_FATAL_FAILURE(openNotes());
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(atHome));
+    const QString withBoth = seenSetup();
+    ASSERT_NO_FATAL_FAILURE(unplugRight());
+    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(unplugged.meanwhile)));
+
+    ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY2"), dell));
+    ASSERT_TRUE(desk->plug(QStringLiteral("DUMMY2"), QStringLiteral("1920x1080"),
+                           QStringLiteral("--right-of"), QStringLiteral("DUMMY0")));
+    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
+    EXPECT_TRUE(comeBackTo(atHome));
+    EXPECT_EQ(seenSetup(), withBoth);
 }
 
 // ---- a monitor that does not come back
