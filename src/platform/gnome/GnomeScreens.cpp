@@ -64,6 +64,7 @@ std::optional<QList<Screen>> GnomeScreens::screens() {
     }
     std::lock_guard lock(m_mutex);
     m_uuids = list->uuids;
+    m_formerIds = list->formerIds;
     return list->screens;
 }
 
@@ -84,6 +85,11 @@ std::optional<QString> GnomeScreens::displayUuid(quint32 displayNumber) {
         if (gnome::displayNumber(known->at(i).connector) == displayNumber)
             return ids[i];
     return std::nullopt;
+}
+
+QHash<QString, QString> GnomeScreens::formerIds() {
+    std::lock_guard lock(m_mutex);
+    return m_formerIds;
 }
 
 } // namespace quillamore

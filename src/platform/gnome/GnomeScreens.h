@@ -19,6 +19,7 @@ public:
 
     std::optional<QList<Screen>> screens() override;
     std::optional<QString> displayUuid(quint32 displayNumber) override;
+    QHash<QString, QString> formerIds() override;
 
     // The monitors changed: their identities are read again.
     void invalidate() { ++m_generation; }
@@ -34,6 +35,7 @@ private:
     std::optional<QList<gnome::MonitorIdentity>> m_identities;
     quint64 m_identitiesGeneration = 0;
     std::map<quint32, QString> m_uuids;
+    QHash<QString, QString> m_formerIds;
 };
 
 } // namespace quillamore

@@ -485,6 +485,7 @@ std::optional<ScreenList> screenList(const QList<ShellMonitor>& monitors,
     }
     // twins are told apart among the monitors connected together
     const QStringList ids = displayIds(sources);
+    result.formerIds = formerIds(sources);
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         const ShellMonitor* monitor = ordered[i];
         const auto identity = found[i];

@@ -7,6 +7,7 @@
 #include "platform/ScreenSpace.h"
 #include "platform/Workspace.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -116,6 +117,7 @@ quint32 displayNumber(const QString& connector);
 struct ScreenList {
     QList<Screen> screens;
     std::map<quint32, QString> uuids;
+    QHash<QString, QString> formerIds; // what older versions called them, see Screens::formerIds
 };
 std::optional<ScreenList> screenList(const QList<ShellMonitor>& monitors,
                                      const QList<MonitorIdentity>& identities);

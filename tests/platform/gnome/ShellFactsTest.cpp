@@ -166,6 +166,32 @@ TEST(GnomeScreenList, MirrorsTheX11ScreenSpaceWithThePrimaryFirst) {
     EXPECT_TRUE(screenList({}, {}).has_value());
 }
 
+// mutter names identical monitors alike; the list tells them apart by their connectors, and a monitor
+// without a serial alone keeps the id it has on any connector, which older versions bound to it.
+TEST(GnomeScreenList, IdenticalMonitorsAreTwoDisplays) {
+    const auto identity = [](const char* connector, const char* serial) {
+        return MonitorIdentity{QString::fromLatin1(connector), QStringLiteral("GSM"),
+                               QStringLiteral("0x5b09"), QString::fromLatin1(serial), std::nullopt};
+    };
+    const QList<ShellMonitor> two{
+        ShellMonitor{QStringLiteral("DP-1"), {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true, 1.0},
+        ShellMonitor{QStringLiteral("DP-2"), {1920, 0, 1920, 1080}, {1920, 0, 1920, 1080}, false, 1.0}};
+    const quint32 first = displayNumber(QStringLiteral("DP-1"));
+    const quint32 second = displayNumber(QStringLiteral("DP-2"));
+    for (const char* serial : {"0x01010101", "0x00000000"}) {
+        SCOPED_TRACE(serial);
+        const auto twins = screenList(two, {identity("DP-1", serial), identity("DP-2", serial)});
+        ASSERT_TRUE(twins.has_value());
+        EXPECT_NE(twins->uuids.at(first), twins->uuids.at(second));
+        EXPECT_TRUE(twins->formerIds.isEmpty());
+    }
+    const auto alone = screenList(two.mid(0, 1), {identity("DP-1", "0x00000000")});
+    ASSERT_TRUE(alone.has_value());
+    const DisplaySource source = identity("DP-1", "0x00000000").source();
+    EXPECT_EQ(alone->formerIds, (QHash<QString, QString>{{formerDisplayId(source), alone->uuids.at(first)}}));
+    EXPECT_EQ(alone->uuids.at(first), identity("DP-3", "0x00000000").displayUuid());
+}
+
 // As a headless GNOME Shell 43 with the extension answers: two virtual monitors, the primary listed first
 // with the top bar on it.
 TEST(GnomeScreenList, RecordedShellMonitors) {
