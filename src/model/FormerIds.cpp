@@ -57,8 +57,11 @@ std::optional<QMap<QString, QString>> adoptFormerNames(const QMap<QString, QStri
     QMap<QString, QString> next = names;
     for (auto it = formerIds.cbegin(); it != formerIds.cend(); ++it) {
         const auto name = names.constFind(it.key());
-        if (name != names.cend() && !names.contains(it.value()))
+        if (name == names.cend())
+            continue;
+        if (!names.contains(it.value()))
             next.insert(it.value(), *name);
+        next.remove(it.key());
     }
     if (next == names)
         return std::nullopt;

@@ -20,8 +20,9 @@ namespace quillamore {
 std::optional<Profiles> adoptFormerSetup(const Profiles& profiles, const QList<Display>& connected,
                                          const QHash<QString, QString>& formerIds);
 
-// The user's names of displays saved under former ids, also under the ids of now that have no name.
-// Nothing when no name is added.
+// The user's names of displays saved under former ids, moved to the ids of now that have no name; a
+// former id's name goes either way, so a name the user clears later does not come back. Nothing when no
+// name moves or goes.
 std::optional<QMap<QString, QString>> adoptFormerNames(const QMap<QString, QString>& names,
                                                        const QHash<QString, QString>& formerIds);
 

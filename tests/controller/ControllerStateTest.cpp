@@ -237,7 +237,7 @@ TEST(ControllerState, ASetupSavedUnderAFormerIdIsFoundUnderTheIdOfNow) {
         EXPECT_FALSE(controller.profiles().contains(Display::key(former)));
         EXPECT_EQ(controller.profiles().value(r.key()).layout.windows[1].display, rightId);
         EXPECT_EQ(r.storedProfiles(), controller.profiles());
-        EXPECT_EQ(controller.displayNames().value(rightId), QStringLiteral("Right"));
+        EXPECT_EQ(controller.displayNames(), (QMap<QString, QString>{{rightId, QStringLiteral("Right")}}));
         EXPECT_EQ(r.defaults.value(QStringLiteral("displayNames")).toMap().value(rightId),
                   QStringLiteral("Right"));
     }

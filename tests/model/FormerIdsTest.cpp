@@ -164,9 +164,12 @@ TEST(FormerIds, DisplayNamesAreFoundUnderTheIdsOfNow) {
     const std::vector<Case> cases = {
         {"named under the former id",
          {{dellOnDp11, "Left"}, {builtinId, "Laptop"}},
-         QMap<QString, QString>{{dellOnDp11, "Left"}, {builtinId, "Laptop"}, {dellNow, "Left"}}},
-        {"named since under the id of now", {{dellOnDp11, "Left"}, {dellNow, "Right"}}, std::nullopt},
+         QMap<QString, QString>{{builtinId, "Laptop"}, {dellNow, "Left"}}},
+        {"named since under the id of now",
+         {{dellOnDp11, "Left"}, {dellNow, "Right"}},
+         QMap<QString, QString>{{dellNow, "Right"}}},
         {"not named", {{builtinId, "Laptop"}}, std::nullopt},
+        {"named under the id of now only", {{dellNow, "Right"}}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
