@@ -108,8 +108,4 @@ QHash<QString, QString> formerIds(const QList<DisplaySource>& connected) {
     return result;
 }
 
-QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector) {
-    return formerDisplayId(DisplaySource{edid, connector});
-}
-
 } // namespace quillamore

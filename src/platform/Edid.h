@@ -48,7 +48,4 @@ QString formerDisplayId(const DisplaySource& display);
 // id, where it names one of them only (identical twins with one serial once shared one id).
 QHash<QString, QString> formerIds(const QList<DisplaySource>& connected);
 
-// Same as formerDisplayId, for code that still asks one display at a time.
-QString displayUuid(const std::optional<EdidInfo>& edid, const QString& connector);
-
 } // namespace quillamore

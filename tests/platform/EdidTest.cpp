@@ -42,23 +42,26 @@ TEST(Edid, ExtensionBlocksAreIgnored) {
 
 // The ids older versions gave one display at a time, which their profiles carry.
 TEST(Edid, FormerIdsTellPanelsApartOnlyWhereTheyHadTo) {
+    const auto former = [](const std::optional<EdidInfo>& edid, const char* connector) {
+        return formerDisplayId({edid, QString::fromLatin1(connector)});
+    };
     const auto serialA = parseEdid(edidBlock("DEL", 5, 1234, {}));
     const auto serialB = parseEdid(edidBlock("DEL", 5, 1235, {}));
     const auto textSerial = parseEdid(edidBlock("DEL", 5, 0, {{0xff, "ABC"}}));
     const auto noSerial = parseEdid(edidBlock("DEL", 5, 0, {}));
 
-    const QString id = displayUuid(serialA, "HDMI-1");
+    const QString id = former(serialA, "HDMI-1");
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(id, id.toUpper());
-    EXPECT_EQ(id, displayUuid(serialA, "HDMI-1")); // stable
+    EXPECT_EQ(id, former(serialA, "HDMI-1")); // stable
     // A panel with a serial keeps its id on another port.
-    EXPECT_EQ(displayUuid(serialA, "DP-2"), id);
-    EXPECT_EQ(displayUuid(textSerial, "DP-2"), displayUuid(textSerial, "HDMI-1"));
-    EXPECT_NE(displayUuid(serialB, "HDMI-1"), id);
+    EXPECT_EQ(former(serialA, "DP-2"), id);
+    EXPECT_EQ(former(textSerial, "DP-2"), former(textSerial, "HDMI-1"));
+    EXPECT_NE(former(serialB, "HDMI-1"), id);
     // Identical panels without serials stay apart by port.
-    EXPECT_NE(displayUuid(noSerial, "DP-1"), displayUuid(noSerial, "DP-2"));
-    EXPECT_NE(displayUuid(std::nullopt, "DUMMY0"), displayUuid(std::nullopt, "DUMMY1"));
-    EXPECT_EQ(displayUuid(std::nullopt, "DUMMY0"), displayUuid(std::nullopt, "DUMMY0"));
+    EXPECT_NE(former(noSerial, "DP-1"), former(noSerial, "DP-2"));
+    EXPECT_NE(former(std::nullopt, "DUMMY0"), former(std::nullopt, "DUMMY1"));
+    EXPECT_EQ(former(std::nullopt, "DUMMY0"), former(std::nullopt, "DUMMY0"));
 }
 
 // Each case names the displays connected together and which of their ids must be equal to which.
@@ -149,7 +152,6 @@ TEST(Edid, FormerIdsDifferOnlyForUniquePanelsWithoutSerial) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(displayIds({c.display}).front() == formerDisplayId(c.display), c.same);
-        EXPECT_EQ(displayUuid(c.display.edid, c.display.connector), formerDisplayId(c.display));
     }
     // twins without a serial keep the ids older versions gave them
     const auto twin = parseEdid(edidBlock("DEL", 5, 0, {}));

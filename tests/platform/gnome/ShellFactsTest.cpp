@@ -12,6 +12,11 @@ namespace quillamore::gnome {
 
 namespace {
 
+// The id X11Screens gives the monitor when no other connected one shares its identity.
+QString aloneId(const std::optional<EdidInfo>& edid, const QString& connector) {
+    return displayIds({DisplaySource{edid, connector}}).front();
+}
+
 // A recorded reply (busctl's JSON: {"type": …, "data": …}, variants the same) as the plain values the
 // bus side hands over: the out arguments as a list, every variant unwrapped.
 QVariant unwrap(const QVariant& v) {
@@ -60,15 +65,14 @@ TEST(GnomeMonitorIdentity, TheSameMonitorHasTheIdX11GivesIt) {
     };
     const std::vector<Case> cases = {
         {"names and serial in the EDID, which mutter hands out", QStringLiteral("DP-1"),
-         displayUuid(
-             parseEdid(edidBlock("DEL", 0xa0ff, 0x12345678, {{0xfc, "DELL U2720Q"}, {0xff, "7QFX123"}})),
-             QStringLiteral("DP-1")),
+         aloneId(parseEdid(edidBlock("DEL", 0xa0ff, 0x12345678, {{0xfc, "DELL U2720Q"}, {0xff, "7QFX123"}})),
+                 QStringLiteral("DP-1")),
          QStringLiteral("DELL U2720Q")},
         {"codes only: mutter's names carry every field", QStringLiteral("HDMI-1"),
-         displayUuid(parseEdid(edidBlock("GSM", 0x5b09, 0x0001e240, {})), QStringLiteral("HDMI-1")),
+         aloneId(parseEdid(edidBlock("GSM", 0x5b09, 0x0001e240, {})), QStringLiteral("HDMI-1")),
          QStringLiteral("HDMI-1")},
         {"no EDID: the connector alone", QStringLiteral("eDP-1"),
-         displayUuid(std::nullopt, QStringLiteral("eDP-1")), QStringLiteral("eDP-1")},
+         aloneId(std::nullopt, QStringLiteral("eDP-1")), QStringLiteral("eDP-1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -88,15 +92,14 @@ TEST(GnomeMonitorIdentity, IdsFromTheNamesAloneFollowTheEdidFields) {
     };
     // the names mutter gives an EDID without descriptors make the id X11 makes from the EDID itself
     EXPECT_EQ(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-2"),
-              displayUuid(parseEdid(edidBlock("GSM", 0x5b09, 0x0001e240, {})), QStringLiteral("HDMI-2")));
+              aloneId(parseEdid(edidBlock("GSM", 0x5b09, 0x0001e240, {})), QStringLiteral("HDMI-2")));
     // a serial tells two identical panels apart wherever they are plugged in
     EXPECT_EQ(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-1"), uuid("GSM", "0x5b09", "0x0001e240", "DP-3"));
     EXPECT_NE(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-1"), uuid("GSM", "0x5b09", "0x0001e241", "HDMI-1"));
     // without one, a monitor alone in its identity keeps its id on any connector too
     EXPECT_EQ(uuid("GSM", "0x5b09", "0x00000000", "HDMI-1"), uuid("GSM", "0x5b09", "0x00000000", "DP-3"));
     // mutter's "unknown" is no EDID at all
-    EXPECT_EQ(uuid("unknown", "unknown", "unknown", "eDP-1"),
-              displayUuid(std::nullopt, QStringLiteral("eDP-1")));
+    EXPECT_EQ(uuid("unknown", "unknown", "unknown", "eDP-1"), aloneId(std::nullopt, QStringLiteral("eDP-1")));
     EXPECT_EQ(uuid("GSM", "0x5b09", "0x0001e240", "HDMI-1").size(), 36);
 }
 
