@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,6 +33,9 @@
 
 #ifndef QUILLAMORE_SOURCE_DIR
 #define QUILLAMORE_SOURCE_DIR "."
+#endif
+#ifndef QUILLAMORE_EXTENSION_FORMS
+#define QUILLAMORE_EXTENSION_FORMS "gnome-shell"
 #endif
 
 namespace {
@@ -134,12 +141,85 @@ GnomeDesk::~GnomeDesk() {
     stop();
 }
 
+namespace {
+
+// Where scripts/lib/roots.sh keeps the roots, as this process's environment says: the desk's processes
+// have homes and caches of their own.
+QString rootsFolder() {
+    QString roots = qEnvironmentVariable("QUILLAMORE_ROOTS");
+    if (roots.isEmpty()) {
+        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        roots = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache) +
+                QStringLiteral("/quillamore/roots");
+    }
+    return roots;
+}
+
+} // namespace
+
+QString GnomeDesk::root() {
+    return qEnvironmentVariable("QUILLAMORE_GNOME_ROOT");
+}
+
 bool GnomeDesk::available() {
-    for (const char* program : {"gnome-shell", "Xwayland", "dbus-daemon"}) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        return false;
+    const QString name = root();
+    if (!name.isEmpty()) {
+        const QDir dir(rootsFolder() + u'/' + name);
+        return dir.exists(QStringLiteral(".quillamore-root")) &&
+               dir.exists(QStringLiteral("usr/bin/gnome-shell")) &&
+               dir.exists(QStringLiteral("usr/bin/Xwayland"));
+    }
+    for (const char* program : {"gnome-shell", "Xwayland"}) {
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return false;
     }
     return true;
+}
+
+int GnomeDesk::shellVersion() {
+    static const int version = [] {
+        QProcess process;
+        QStringList command{QStringLiteral("gnome-shell"), QStringLiteral("--version")};
+        if (!root().isEmpty())
+            command = QStringList{QStringLiteral(QUILLAMORE_SOURCE_DIR "/scripts/in-root"), root(),
+                                  QStringLiteral("--")} +
+                      command;
+        process.start(command.takeFirst(), command);
+        if (!process.waitForFinished(20000))
+            return 0;
+        // "GNOME Shell 48.7"
+        static const QRegularExpression number(QStringLiteral("(\\d+)\\."));
+        const auto match = number.match(QString::fromLatin1(process.readAllStandardOutput()));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }();
+    return version;
+}
+
+QString GnomeDesk::extensionForm(const QString& forms, int version) {
+    const QString wanted = QString::number(version);
+    for (const QString& form : QDir(forms).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString folder = forms + u'/' + form + u'/' + extensionUuid;
+        QFile metadata(folder + QStringLiteral("/metadata.json"));
+        if (!metadata.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonArray versions = QJsonDocument::fromJson(metadata.readAll())
+                                        .object()
+                                        .value(QStringLiteral("shell-version"))
+                                        .toArray();
+        if (versions.contains(wanted))
+            return folder;
+    }
+    return {};
+}
+
+QStringList GnomeDesk::inRoot(const QStringList& command) const {
+    if (root().isEmpty())
+        return command;
+    return QStringList{QStringLiteral(QUILLAMORE_SOURCE_DIR "/scripts/in-root"), root(),
+                       QStringLiteral("--bind"), m_dir, QStringLiteral("--")} +
+           command;
 }
 
 QDBusConnection GnomeDesk::bus() const {
@@ -227,20 +307,21 @@ bool GnomeDesk::installExtension(const Options& options) {
     QDir().mkpath(target);
     QStringList sources;
     // QUILLAMORE_GNOME_EXTENSION runs the tests against an installed extension
-    const QString folderName = options.extensionFolder.isEmpty()
-                                   ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
-                                   : options.extensionFolder;
+    QString folderName = options.extensionFolder.isEmpty()
+                             ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
+                             : options.extensionFolder;
     if (folderName.isEmpty()) {
-        const QString data = QStringLiteral(QUILLAMORE_SOURCE_DIR "/data");
-        const QDir folder(data + QStringLiteral("/gnome-shell/") + extensionUuid);
-        for (const QString& name : folder.entryList(QDir::Files))
-            sources << folder.filePath(name);
-        sources << data + QStringLiteral("/org.quillamore.Shell1.xml");
-    } else {
-        const QDir folder(folderName);
-        for (const QString& name : folder.entryList(QDir::Files))
-            sources << folder.filePath(name);
+        folderName = extensionForm(QStringLiteral(QUILLAMORE_EXTENSION_FORMS), shellVersion());
+        if (folderName.isEmpty()) {
+            m_error = QStringLiteral("no form of the extension in %1 lists GNOME Shell %2")
+                          .arg(QStringLiteral(QUILLAMORE_EXTENSION_FORMS))
+                          .arg(shellVersion());
+            return false;
+        }
     }
+    const QDir folder(folderName);
+    for (const QString& name : folder.entryList(QDir::Files))
+        sources << folder.filePath(name);
     for (const QString& source : sources) {
         if (!QFile::copy(source, target + u'/' + QFileInfo(source).fileName())) {
             m_error = QStringLiteral("could not install %1").arg(source);
@@ -258,7 +339,13 @@ bool GnomeDesk::installExtension(const Options& options) {
                          "welcome-dialog-last-shown-version='999'\n";
     if (options.enableExtension)
         keyfile += "enabled-extensions=['" + extensionUuid.toLatin1() + "']\n";
-    return writeFile(settings + QStringLiteral("/keyfile"), keyfile);
+    // with the Extensions app there, the shell (48) asks extensions.gnome.org for updates at its start;
+    // hidden, it does not
+    const QString applications = m_home + QStringLiteral("/.local/share/applications");
+    QDir().mkpath(applications);
+    return writeFile(settings + QStringLiteral("/keyfile"), keyfile) &&
+           writeFile(applications + QStringLiteral("/org.gnome.Extensions.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Extensions\nNoDisplay=true\nHidden=true\n");
 }
 
 QStringList GnomeDesk::environment() const {
@@ -277,6 +364,7 @@ QStringList GnomeDesk::environment() const {
         QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
         QStringLiteral("QT_QPA_PLATFORM"),
         QStringLiteral("GSETTINGS_BACKEND"),
+        QStringLiteral("QUILLAMORE_ROOTS"),
     };
     QStringList env;
     for (const QString& entry : QProcessEnvironment::systemEnvironment().toStringList()) {
@@ -293,6 +381,8 @@ QStringList GnomeDesk::environment() const {
         << QStringLiteral("GSETTINGS_BACKEND=keyfile")
         // no accessibility bus on the desk; GTK would wait for one
         << QStringLiteral("NO_AT_BRIDGE=1");
+    if (!root().isEmpty())
+        env << QStringLiteral("QUILLAMORE_ROOTS=") + rootsFolder();
     if (m_shell > 0) {
         env << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay();
         if (!m_x11Display.isEmpty())
@@ -320,13 +410,14 @@ bool GnomeDesk::prepareSocketFolder() {
 }
 
 bool GnomeDesk::startShell() {
-    if (!prepareSocketFolder())
+    // a root has its own /tmp, made with the folder as it should be
+    if (root().isEmpty() && !prepareSocketFolder())
         return false;
-    m_shell = spawnProcess({QStringLiteral("gnome-shell"), QStringLiteral("--headless"),
-                            QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                            QStringLiteral("1440x900"), QStringLiteral("--virtual-monitor"),
-                            QStringLiteral("1920x1080")},
-                           environment(), m_dir + QStringLiteral("/gnome-shell.log"));
+    m_shell = spawnProcess(
+        inRoot({QStringLiteral("gnome-shell"), QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                QStringLiteral("--virtual-monitor"), QStringLiteral("1440x900"),
+                QStringLiteral("--virtual-monitor"), QStringLiteral("1920x1080")}),
+        environment(), m_dir + QStringLiteral("/gnome-shell.log"));
     if (m_shell <= 0) {
         m_error = QStringLiteral("gnome-shell did not start");
         return false;
@@ -542,7 +633,7 @@ pid_t GnomeDesk::spawn(const QStringList& command, const QString& logName) {
                   env.end());
         env << rest.takeFirst();
     }
-    const pid_t pid = spawnProcess(rest, env, m_dir + u'/' + logName);
+    const pid_t pid = spawnProcess(inRoot(rest), env, m_dir + u'/' + logName);
     if (pid > 0)
         m_processes.push_back(pid);
     return pid;

@@ -22,6 +22,11 @@ namespace quillamore::gnome {
 // primary, and Meta-1 1920×1080 right of it at (1440, 0), as on the X test desk. The shell's own top bar
 // takes the top of the primary. The overview the shell opens at its start is closed again.
 //
+// With QUILLAMORE_GNOME_ROOT naming a root of another Debian release (trixie: GNOME 48, sid: GNOME 51;
+// scripts/lib/roots.sh makes them), the shell and every client run inside that root through
+// scripts/in-root, with the desk's folder bound at the same path: the buses, the Wayland socket and the
+// homes are files there, so this process and the program built here reach them as on the host.
+//
 // start() exports into this process's environment DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
 // WAYLAND_DISPLAY (a full path), DISPLAY (Xwayland), XAUTHORITY, XDG_SESSION_TYPE=wayland and
 // XDG_CURRENT_DESKTOP=GNOME, so code under test reaches the desk as it reaches a real session; stop()
@@ -33,8 +38,8 @@ public:
 
     struct Options {
         // A folder laid out as the extension is installed (metadata.json, extension.js, ... and
-        // org.quillamore.Shell1.xml); empty: the one QUILLAMORE_GNOME_EXTENSION names, else the one in the
-        // source tree.
+        // org.quillamore.Shell1.xml); empty: the one QUILLAMORE_GNOME_EXTENSION names, else the build's
+        // form for the shell that runs (extensionForm()).
         QString extensionFolder;
         bool enableExtension = true;
     };
@@ -52,8 +57,15 @@ public:
     GnomeDesk(const GnomeDesk&) = delete;
     GnomeDesk& operator=(const GnomeDesk&) = delete;
 
-    // Whether this machine has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
+    // Whether this machine (or the root) has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
     static bool available();
+    // The root the shell runs in (QUILLAMORE_GNOME_ROOT); empty: this machine's.
+    static QString root();
+    // The major version of the GNOME Shell the desk runs; 0 when it does not say.
+    static int shellVersion();
+    // Of the extension's forms laid out under `forms` (<form>/quillamore@quillamore.org), the one whose
+    // metadata lists that version, as GNOME Shell picks; empty when none does.
+    static QString extensionForm(const QString& forms, int version);
 
     bool start(const Options& options);
     bool start() { return start(Options{}); }
@@ -95,6 +107,8 @@ public:
 private:
     bool installExtension(const Options& options);
     bool prepareSocketFolder();
+    // The command as it runs in the root, if there is one.
+    QStringList inRoot(const QStringList& command) const;
     bool startShell();
     bool closeOverview();
     bool learnModes();
