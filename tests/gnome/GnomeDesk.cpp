@@ -214,6 +214,10 @@ QString GnomeDesk::extensionForm(const QString& forms, int version) {
     return {};
 }
 
+QString GnomeDesk::builtForms() {
+    return QStringLiteral(QUILLAMORE_EXTENSION_FORMS);
+}
+
 QStringList GnomeDesk::inRoot(const QStringList& command) const {
     if (root().isEmpty())
         return command;
@@ -272,10 +276,11 @@ bool GnomeDesk::start(const Options& options) {
         m_error = QStringLiteral("no connection to the desk's session bus");
         return false;
     }
-    if (!installExtension(options) || !startShell())
+    if (!installExtension(options) || !startShell(options.awaitExtension))
         return false;
     m_startMs = timer.elapsed();
-    if (!closeOverview() || !learnModes() || !resetMonitors())
+    // the layout is seen to be in through the extension: without it the monitors stay as mutter put them
+    if (!closeOverview() || !learnModes() || (options.awaitExtension && !resetMonitors()))
         return false;
     exportEnvironment();
     return true;
@@ -311,10 +316,10 @@ bool GnomeDesk::installExtension(const Options& options) {
                              ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
                              : options.extensionFolder;
     if (folderName.isEmpty()) {
-        folderName = extensionForm(QStringLiteral(QUILLAMORE_EXTENSION_FORMS), shellVersion());
+        folderName = extensionForm(builtForms(), shellVersion());
         if (folderName.isEmpty()) {
             m_error = QStringLiteral("no form of the extension in %1 lists GNOME Shell %2")
-                          .arg(QStringLiteral(QUILLAMORE_EXTENSION_FORMS))
+                          .arg(builtForms())
                           .arg(shellVersion());
             return false;
         }
@@ -409,7 +414,7 @@ bool GnomeDesk::prepareSocketFolder() {
     return false;
 }
 
-bool GnomeDesk::startShell() {
+bool GnomeDesk::startShell(bool awaitExtension) {
     // a root has its own /tmp, made with the folder as it should be
     if (root().isEmpty() && !prepareSocketFolder())
         return false;
@@ -425,10 +430,21 @@ bool GnomeDesk::startShell() {
     m_processes.push_back(m_shell);
     const QDBusConnection connection = bus();
     const QString name = QStringLiteral("org.quillamore.Shell");
+    // the extension answering, or for one the shell does not run, the shell having judged it
+    QDBusMessage info = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    info << extensionUuid;
     const bool answered = waitUntil(
         [&] {
             if (exited(m_shell))
                 return true;
+            if (!awaitExtension) {
+                const QDBusMessage reply = connection.call(info, QDBus::Block, 1000);
+                return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                       qdbus_cast<QVariantMap>(reply.arguments().constFirst())
+                           .contains(QStringLiteral("state"));
+            }
             const QDBusMessage reply =
                 connection.call(QDBusMessage::createMethodCall(name, QStringLiteral("/org/quillamore/Shell"),
                                                                QStringLiteral("org.quillamore.Shell1"),

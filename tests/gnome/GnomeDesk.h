@@ -42,6 +42,9 @@ public:
         // form for the shell that runs (extensionForm()).
         QString extensionFolder;
         bool enableExtension = true;
+        // Whether start() waits for the extension to answer; else only for the shell to have judged it
+        // (an extension the shell does not run); then the monitors stay where mutter put them.
+        bool awaitExtension = true;
     };
 
     // Where a monitor goes in applyMonitors(): a connector at a position, in its current mode.
@@ -66,6 +69,8 @@ public:
     // Of the extension's forms laid out under `forms` (<form>/quillamore@quillamore.org), the one whose
     // metadata lists that version, as GNOME Shell picks; empty when none does.
     static QString extensionForm(const QString& forms, int version);
+    // Where the build lays out the extension's forms.
+    static QString builtForms();
 
     bool start(const Options& options);
     bool start() { return start(Options{}); }
@@ -109,7 +114,7 @@ private:
     bool prepareSocketFolder();
     // The command as it runs in the root, if there is one.
     QStringList inRoot(const QStringList& command) const;
-    bool startShell();
+    bool startShell(bool awaitExtension);
     bool closeOverview();
     bool learnModes();
     void exportEnvironment();

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 namespace quillamore::gnome {
@@ -37,6 +40,27 @@ QStringList extensionFolders(const QString& userDataFolder, const QStringList& s
 QString installedExtension(const QString& binaryFolder) {
     return QDir::cleanPath(binaryFolder + QStringLiteral("/../share/gnome-shell/extensions/") +
                            extensionUuid);
+}
+
+QString installedForms(const QString& binaryFolder) {
+    return QDir::cleanPath(binaryFolder + QStringLiteral("/../share/quillamore/gnome-shell"));
+}
+
+QString formForShell(const QString& forms, const QString& shellVersion) {
+    const QString major = shellVersion.section(u'.', 0, 0).trimmed();
+    if (major.isEmpty())
+        return {};
+    for (const QString& form : QDir(forms).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString folder = QDir(forms).filePath(form + u'/' + extensionUuid);
+        QFile metadata(QDir(folder).filePath(QStringLiteral("metadata.json")));
+        if (!metadata.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonValue versions =
+            QJsonDocument::fromJson(metadata.readAll()).object().value(QStringLiteral("shell-version"));
+        if (versions.toArray().contains(QJsonValue(major)))
+            return folder;
+    }
+    return {};
 }
 
 ExtensionCopy copyExtensionForShell(const QString& installed, const QStringList& searched,

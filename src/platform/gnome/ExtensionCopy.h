@@ -16,6 +16,14 @@ QStringList extensionFolders(const QString& userDataFolder, const QStringList& s
 // The extension the installation carries: share/gnome-shell/extensions/<uuid> beside the binary's folder.
 QString installedExtension(const QString& binaryFolder);
 
+// Where the installation keeps every form of the extension, each as <form>/<uuid>:
+// share/quillamore/gnome-shell beside the binary's folder.
+QString installedForms(const QString& binaryFolder);
+
+// Of the forms in `forms`, the one whose metadata lists the major version of `shellVersion` ("48.7"), as
+// GNOME Shell picks the extensions it runs; empty when none does.
+QString formForShell(const QString& forms, const QString& shellVersion);
+
 enum class ExtensionCopy : quint8 {
     found,   // GNOME Shell reads it where it is installed, or the user's folder has one already
     copied,  // copied into the user's folder, for GNOME Shell to read at its next start
