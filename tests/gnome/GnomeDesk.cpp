@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #ifndef QUILLAMORE_SOURCE_DIR
@@ -344,6 +345,9 @@ bool GnomeDesk::installExtension(const Options& options) {
                          "welcome-dialog-last-shown-version='999'\n";
     if (options.enableExtension)
         keyfile += "enabled-extensions=['" + extensionUuid.toLatin1() + "']\n";
+    if (options.fractionalScaling)
+        keyfile.replace("[org/gnome/mutter]\n",
+                        "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n");
     // with the Extensions app there, the shell (48) asks extensions.gnome.org for updates at its start;
     // hidden, it does not
     const QString applications = m_home + QStringLiteral("/.local/share/applications");
@@ -526,16 +530,20 @@ bool GnomeDesk::learnModes() {
             QVariantMap properties;
             monitors.beginStructure();
             monitors >> id >> width >> height >> refresh >> preferredScale;
+            QList<double> scales;
             monitors.beginArray();
             while (!monitors.atEnd()) {
                 double scale = 0;
                 monitors >> scale;
+                scales.append(scale);
             }
             monitors.endArray();
             monitors >> properties;
             monitors.endStructure();
-            if (properties.value(QStringLiteral("is-current")).toBool() || current.isEmpty())
+            if (properties.value(QStringLiteral("is-current")).toBool() || current.isEmpty()) {
                 current = id;
+                m_scales.insert(connector, scales);
+            }
         }
         monitors.endArray();
         QVariantMap properties;
@@ -573,6 +581,11 @@ bool GnomeDesk::applyMonitors(const QList<Placement>& placements) {
         monitor.x = placement.x;
         monitor.y = placement.y;
         monitor.primary = placement.primary;
+        // mutter takes only a scale of the mode's own list, as exact as it lists it
+        for (const double scale : m_scales.value(placement.connector)) {
+            if (std::abs(scale - placement.scale) < std::abs(monitor.scale - placement.scale))
+                monitor.scale = scale;
+        }
         monitor.monitors.append({placement.connector, mode->second, {}});
         logical.append(monitor);
     }

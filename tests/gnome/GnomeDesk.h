@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,9 @@ public:
         // Whether start() waits for the extension to answer; else only for the shell to have judged it
         // (an extension the shell does not run); then the monitors stay where mutter put them.
         bool awaitExtension = true;
+        // Mutter's fractional scaling (on by itself from 49 on, an experimental feature before), which
+        // lays the monitors out in logical pixels.
+        bool fractionalScaling = false;
     };
 
     // Where a monitor goes in applyMonitors(): a connector at a position, in its current mode.
@@ -53,6 +57,7 @@ public:
         int x = 0;
         int y = 0;
         bool primary = false;
+        double scale = 1; // the nearest the mode supports
     };
 
     GnomeDesk();
@@ -133,6 +138,7 @@ private:
     std::chrono::steady_clock::time_point m_appliedAt;
     pid_t m_shell = 0;
     QList<QPair<QString, QString>> m_modes; // connector, current mode id
+    QMap<QString, QList<double>> m_scales;  // connector: the scales its current mode supports
     std::vector<pid_t> m_processes;         // process-group leaders, in start order
     std::vector<std::pair<QByteArray, QByteArray>> m_savedEnv;
     std::vector<QByteArray> m_unsetEnv;
