@@ -25,4 +25,18 @@ inline QString installedExtension() {
                                : installed;
 }
 
+// The installation's form of the extension made for other GNOME Shells than the desk's.
+inline QString otherExtension(const QString& own) {
+    const QDir forms(QFileInfo(desk::ProgramHome::binary())
+                         .dir()
+                         .filePath(QStringLiteral("../share/quillamore/gnome-shell")));
+    const QString version = QString::number(gnome::GnomeDesk::shellVersion());
+    for (const QString& form : forms.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = forms.filePath(form + u'/' + gnome::GnomeDesk::extensionUuid);
+        if (gnome::GnomeDesk::extensionForm(forms.path(), version.toInt()) != folder && folder != own)
+            return folder;
+    }
+    return {};
+}
+
 } // namespace quillamore::e2e
