@@ -216,22 +216,24 @@ TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
 
 INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions), interruptionName);
 
-// Windows the program put on display 2 are, for mutter, on display 2 from then on: twice away and back,
-// they come back there and stay, with no later move of mutter's taking them to where they opened.
-TEST_F(GnomeStory, WindowsPutOnDisplay2StayThereThroughTwoReplugs) {
+// Windows the program put on display 2 are, for mutter, on display 2 from then on, as when a user drags
+// them there: with the program paused, twice away and back, mutter alone brings them back there and
+// leaves them, never taking them to the display they opened on.
+TEST_F(GnomeStory, MutterKeepsWindowsOnTheDisplayTheyWerePutOnThroughTwoReplugs) {
     ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
+    const Result paused = program.command({QStringLiteral("pause")});
+    ASSERT_EQ(paused.code, 0) << paused;
     for (int cycle = 1; cycle <= 2; ++cycle) {
         SCOPED_TRACE("replug " + std::to_string(cycle));
-        const QString withBoth = program.status().section(u'\n', 0, 0);
         ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1")));
-        ASSERT_TRUE(program.noticed(withBoth, QLatin1String(unplugged.meanwhile)));
+        ASSERT_TRUE(GnomeDesk::waitUntil([&] {
+            return leftMonitor.contains(frame(wayland).value_or(QRect()));
+        })) << "mutter did not take them onto the display left";
         ASSERT_TRUE(desk.resetMonitors());
-        // mutter, now agreeing, brings them back itself as soon as the monitor is there, its relative
-        // place rounded by a pixel or two each time, which the program takes as in place
+        // mutter's return rounds their relative place by a pixel or two
         const auto near = [&] { return at(atHome, 4); };
-        EXPECT_TRUE(program.comesTo(near, restoreWaitMs));
-        // and nothing takes them away again
-        EXPECT_FALSE(program.runsUntil([&] { return !near(); }, 3000)) << near().message();
+        EXPECT_TRUE(program.comesTo(near, 5000));
+        EXPECT_FALSE(program.runsUntil([&] { return !near(); }, 2000)) << near().message();
     }
 }
 
