@@ -115,6 +115,43 @@ INSTANTIATE_TEST_SUITE_P(
              ExtensionCopy::failed}),
     [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
+// The installation's two forms, as the install lays them out: the one for the running GNOME Shell is the
+// one whose metadata lists its major version, as GNOME Shell judges it.
+TEST(ExtensionForms, TheFormForAShellIsTheOneThatListsItsVersion) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = dir.filePath(QStringLiteral("opt/bin"));
+    const QString forms = installedForms(bin);
+    EXPECT_EQ(forms, dir.filePath(QStringLiteral("opt/share/quillamore/gnome-shell")));
+    const auto form = [&](const char* name) {
+        return forms + u'/' + QLatin1String(name) + u'/' + extensionUuid;
+    };
+    ASSERT_TRUE(
+        write(form("legacy") + QStringLiteral("/metadata.json"), R"({"shell-version": ["43", "44"]})"));
+    ASSERT_TRUE(write(form("modules") + QStringLiteral("/metadata.json"),
+                      R"({"shell-version": ["45", "46", "47", "48", "49", "50", "51"]})"));
+    // a form without metadata is none
+    ASSERT_TRUE(QDir().mkpath(form("broken")));
+    const struct {
+        const char* version;
+        QString form;
+    } cases[] = {
+        {"43.9", form("legacy")},
+        {"44", form("legacy")},
+        {"45.0", form("modules")},
+        {"48.7", form("modules")},
+        {"51.0", form("modules")},
+        {"52.1", {}},
+        {"4.8", {}},
+        {"", {}},
+        {"GNOME", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(formForShell(forms, QString::fromLatin1(c.version)), c.form);
+    }
+}
+
 } // namespace
 
 } // namespace quillamore::gnome
