@@ -245,6 +245,13 @@ TEST_F(GnomePictures, OfWindowAccessWithAnOutOfDateExtension) {
         << program.stderrText();
     ASSERT_NO_FATAL_FAILURE(
         picture(QStringLiteral("window-access-out-of-date"), QStringLiteral("Window access")));
+    // and "Check…" put the form made for this GNOME Shell where the shell reads it at the next login
+    QFile copied(home.filePath(QStringLiteral(".local/share/gnome-shell/extensions/") +
+                               GnomeDesk::extensionUuid + QStringLiteral("/metadata.json")));
+    QFile own(installedExtension() + QStringLiteral("/metadata.json"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << copied.fileName().toStdString();
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), own.readAll());
 }
 
 } // namespace quillamore::e2e

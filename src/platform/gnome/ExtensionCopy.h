@@ -38,4 +38,10 @@ enum class ExtensionCopy : quint8 {
 ExtensionCopy copyExtensionForShell(const QString& installed, const QStringList& searched,
                                     const QString& userFolder);
 
+// For a GNOME Shell that reports the extension out of date: puts `form` (one of the forms in `forms`)
+// into `userFolder`/<uuid>. A folder there that holds exactly the files of another of those forms (a copy
+// made for the GNOME Shell of before the upgrade) gives way to it; any other folder there is the user's
+// and stays (found), as does a copy of `form` itself.
+ExtensionCopy copyFormForShell(const QString& form, const QString& forms, const QString& userFolder);
+
 } // namespace quillamore::gnome

@@ -144,11 +144,12 @@ void GnomeAccessibility::requestTrust() {
     // Made for another GNOME Shell (one upgraded since the installation): the form made for this one goes
     // into the user's folder, which the Shell reads first, at its next start.
     if (const ExtensionStatus status = extensionStatus(); status.state == ExtensionStatus::State::outOfDate) {
-        const QString binary = QCoreApplication::applicationDirPath();
-        const QString form = gnome::formForShell(gnome::installedForms(binary), status.shellVersion);
+        const QString forms = gnome::installedForms(QCoreApplication::applicationDirPath());
+        const QString form = gnome::formForShell(forms, status.shellVersion);
         const QStringList searched = searchedFolders();
-        if (!form.isEmpty() && !searched.isEmpty())
-            gnome::copyExtensionForShell(form, {}, searched.constFirst());
+        if (form.isEmpty() || searched.isEmpty())
+            return;
+        gnome::copyFormForShell(form, forms, searched.constFirst());
         return;
     }
     // false: the Shell knows no such extension, or could not enable it

@@ -152,6 +152,64 @@ TEST(ExtensionForms, TheFormForAShellIsTheOneThatListsItsVersion) {
     }
 }
 
+// After an upgrade of GNOME Shell: the form made for it goes into the user's folder, in place of a copy of
+// the other form made before, never of a folder the user changed or made.
+TEST(ExtensionForms, AnOutOfDateCopyGivesWayToTheFormForTheShell) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& copy)> there; // the user's folder before
+        ExtensionCopy expected;
+        QByteArray extension; // the extension.js there after
+    } cases[] = {
+        {"nothing there", [](const QString&) {}, ExtensionCopy::copied, "modules"},
+        {"a copy of the other form",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy");
+         },
+         ExtensionCopy::copied, "modules"},
+        {"a copy of the form itself",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "modules metadata");
+             write(copy + QStringLiteral("/extension.js"), "modules");
+         },
+         ExtensionCopy::found, "modules"},
+        {"a copy of the other form the user changed",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy, changed");
+         },
+         ExtensionCopy::found, "legacy, changed"},
+        {"a copy of the other form with a file of the user's",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy");
+             write(copy + QStringLiteral("/notes.txt"), "mine");
+         },
+         ExtensionCopy::found, "legacy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString forms = dir.filePath(QStringLiteral("share/quillamore/gnome-shell"));
+        for (const char* form : {"legacy", "modules"}) {
+            const QString folder = forms + u'/' + QLatin1String(form) + u'/' + extensionUuid;
+            ASSERT_TRUE(write(folder + QStringLiteral("/metadata.json"), QByteArray(form) + " metadata"));
+            ASSERT_TRUE(write(folder + QStringLiteral("/extension.js"), form));
+        }
+        const QString userFolder = dir.filePath(QStringLiteral("home/gnome-shell/extensions"));
+        const QString copy = userFolder + u'/' + extensionUuid;
+        c.there(copy);
+        EXPECT_EQ(copyFormForShell(forms + QStringLiteral("/modules/") + extensionUuid, forms, userFolder),
+                  c.expected);
+        EXPECT_EQ(read(copy + QStringLiteral("/extension.js")), c.extension);
+        EXPECT_EQ(QDir(userFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{extensionUuid})
+            << "something besides the copy was left";
+    }
+}
+
 } // namespace
 
 } // namespace quillamore::gnome
