@@ -20,6 +20,9 @@ test_packages=(
 gnome_packages=(
     gnome-shell xwayland dbus gtk-3-examples xterm
 )
+# The same in the roots of Debian 13 (GNOME 48) and sid (GNOME 51), for the tests labelled gnome48 and
+# gnome51 (scripts/lib/roots.sh makes the roots).
+gnome_root_packages=("${gnome_packages[@]}")
 
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.
 ensure_packages() {

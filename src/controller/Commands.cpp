@@ -1,5 +1,6 @@
 #include "controller/Commands.h"
 
+#include "controller/AccessText.h"
 #include "controller/Names.h"
 
 #include <QCommandLineParser>
@@ -193,9 +194,7 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
 
     // the checks the menu's rules make, first those that hold for every window command
     if (!state.trusted && state.route == AccessRoute::shellExtension)
-        return QCoreApplication::translate("quillamore::commands",
-                                           "Quillamore cannot read or move windows here: it needs its GNOME "
-                                           "Shell extension, which is not enabled.");
+        return access::extensionRefusal(state.extension);
     if (!state.trusted)
         return Text::tr("Quillamore cannot read or move windows here: it needs an X11 session with an "
                         "EWMH window manager.");

@@ -44,6 +44,7 @@ CommandLine parse(const QStringList& arguments);
 struct State {
     bool trusted = false;
     AccessRoute route = AccessRoute::windowManager;
+    ExtensionStatus extension; // asked only without access through the extension
     bool suspended = false;
     bool acting = false;
     bool hasUndo = false;

@@ -64,6 +64,8 @@ public:
     bool trusted() const { return m_trusted; }
     // How access is had here, for the texts that explain a missing one.
     AccessRoute accessRoute() const { return m_services.accessibility->accessRoute(); }
+    // What the desktop says of the extension access goes through; asks it.
+    ExtensionStatus extensionStatus() const { return m_services.accessibility->extensionStatus(); }
     bool automatic() const { return m_automatic; }
     LoginItem::Status loginStatus() const { return m_loginStatus; }
     const QString& message() const { return m_message; }

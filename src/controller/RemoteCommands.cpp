@@ -16,6 +16,8 @@ commands::State stateOf(const Controller& controller) {
     commands::State state;
     state.trusted = controller.trusted();
     state.route = controller.accessRoute();
+    if (!state.trusted && state.route == AccessRoute::shellExtension)
+        state.extension = controller.extensionStatus();
     state.suspended = controller.suspended();
     state.acting = controller.acting();
     state.hasUndo = controller.undoLayout().has_value();

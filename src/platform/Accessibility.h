@@ -113,6 +113,23 @@ enum class AccessRoute : quint8 {
     shellExtension, // the program's GNOME Shell extension, enabled
 };
 
+// What the desktop says of the program's own GNOME Shell extension, for the texts that explain a
+// missing access: GNOME Shell's extension states, as org.gnome.Shell.Extensions reports them.
+struct ExtensionStatus {
+    enum class State : quint8 {
+        unknown,      // not asked, or no answer
+        enabled,      // enabled and running (ENABLED, ACTIVE from 46 on)
+        disabled,     // installed and turned off (DISABLED, INACTIVE from 46 on, or never started)
+        outOfDate,    // made for another version of GNOME Shell: it is not run
+        error,        // it failed to load or to start
+        notInstalled, // GNOME Shell knows no extension of that name
+    };
+    State state = State::unknown;
+    QString error;        // what GNOME Shell said, in error
+    QString shellVersion; // of the running GNOME Shell, when it says
+    friend bool operator==(const ExtensionStatus&, const ExtensionStatus&) = default;
+};
+
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -123,6 +140,8 @@ public:
     // Asks for access where the platform can prompt; the answer is not used.
     virtual void requestTrust() = 0;
     virtual AccessRoute accessRoute() const { return AccessRoute::windowManager; }
+    // What the desktop says of the extension access goes through (AccessRoute::shellExtension); asks it.
+    virtual ExtensionStatus extensionStatus() { return {}; }
 
     // The timeout of every request that has no element timeout of its own.
     virtual void setGlobalMessagingTimeout(float seconds) = 0;

@@ -1,5 +1,6 @@
 #include "shell/AppShell.h"
 
+#include "controller/AccessText.h"
 #include "controller/Controller.h"
 #include "kit/Icons.h"
 #include "menu/MenuPanel.h"
@@ -227,11 +228,7 @@ void AppShell::explainAccess() {
         new QMessageBox(QMessageBox::Information, tr("Window access"),
                         tr("Quillamore can’t read or move windows in this session."), QMessageBox::Ok);
     if (m_controller.accessRoute() == AccessRoute::shellExtension) {
-        box->setInformativeText(
-            tr("In GNOME on Wayland, Quillamore reads and moves windows through its own GNOME Shell "
-               "extension. Turn on extensions and “Quillamore” in the Extensions app. If it isn’t listed "
-               "there, log out and back in: GNOME Shell finds a newly installed extension only when it "
-               "starts. Once the extension runs, access follows by itself."));
+        box->setInformativeText(access::extensionHelp(m_controller.extensionStatus()));
     } else {
         box->setInformativeText(
             tr("It needs an X11 session with a window manager that follows the EWMH standard, such as "

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,12 @@ protected:
         ASSERT_TRUE(home.markOpenedBefore());
         GnomeDesk::Options options;
         options.extensionFolder = installedExtension();
+        // the installation's other form: one made for another GNOME Shell
+        if (QString(testing::UnitTest::GetInstance()->current_test_info()->name())
+                .contains(QLatin1String("OutOfDate"))) {
+            options.extensionFolder = otherExtension(options.extensionFolder);
+            options.awaitExtension = false;
+        }
         ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
         shell.emplace(desk.bus());
         logind.emplace();
@@ -53,6 +60,8 @@ protected:
         // GNOME Shell takes pictures only for the callers it knows, by their names on the session bus:
         // the desk's connection takes one of them
         ASSERT_TRUE(desk.bus().registerService(QStringLiteral("org.gnome.Screenshot")));
+        // 51 allows only the media keys' and the portal's
+        ASSERT_TRUE(desk.bus().registerService(QStringLiteral("org.gnome.SettingsDaemon.MediaKeys")));
     }
 
     void TearDown() override {
@@ -77,11 +86,39 @@ protected:
         }));
     }
 
-    std::optional<QRect> settingsFrame() {
+    std::optional<QRect> settingsFrame() { return frameOf(settingsTitle); }
+
+    std::optional<QRect> frameOf(const QString& title) {
         for (const ShellWindow& w : shell->windows())
-            if (w.title == settingsTitle && !w.minimized)
+            if (w.title == title && !w.minimized)
                 return w.frame;
-        return std::nullopt;
+        // without the extension, where Xwayland has it (its client area: the frame is another window)
+        const QByteArray id = programWindow(title);
+        if (id.isEmpty())
+            return std::nullopt;
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id)});
+        if (!tool.waitForFinished(10000))
+            return std::nullopt;
+        static const QRegularExpression geometry(
+            QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const auto m = geometry.match(QString::fromLatin1(tool.readAllStandardOutput()));
+        if (!m.hasMatch())
+            return std::nullopt;
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                     m.captured(4).toInt());
+    }
+
+    // The program's settings window on Xwayland, not the one mutter's frames client (44 on) draws its
+    // frame in.
+    static QByteArray programWindow(const QString& title) {
+        QList<QByteArray> ids = search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                        QStringLiteral("^") + title + QStringLiteral("$")});
+        for (const QByteArray& frame :
+             search({QStringLiteral("--class"), QStringLiteral("^mutter-x11-frames$")}))
+            ids.removeAll(frame);
+        return ids.value(0);
     }
 
     // Runs xdotool on Xwayland, where the program's own windows are.
@@ -92,14 +129,20 @@ protected:
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     }
 
+    // The X windows xdotool finds with these words.
+    static QList<QByteArray> search(const QStringList& words) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + words);
+        if (!search.waitForFinished(10000))
+            return {};
+        QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
+        ids.removeAll(QByteArray());
+        return ids;
+    }
+
     // A click inside the settings window, in its own coordinates.
     void click(const QPoint& inside) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^") + settingsTitle + QStringLiteral("$")});
-        ASSERT_TRUE(search.waitForFinished(10000));
-        const QByteArray id = search.readAllStandardOutput().split('\n').value(0).trimmed();
+        const QByteArray id = programWindow(settingsTitle);
         ASSERT_FALSE(id.isEmpty()) << "the settings window is not on Xwayland";
         ASSERT_NO_FATAL_FAILURE(
             xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(id),
@@ -110,22 +153,34 @@ protected:
             xdotool({QStringLiteral("mousemove"), QStringLiteral("3000"), QStringLiteral("1000")}));
     }
 
-    // The settings window with its frame, as GNOME Shell draws them, and a little of the desk around.
-    void picture(const QString& name) {
+    // The settings window with its frame, as GNOME Shell draws them, and a little of the desk around;
+    // with a title, that window of the program's over it too.
+    void picture(const QString& name, const QString& over = {}) {
         ASSERT_TRUE(program.runsFor(1000)); // drawn
-        const std::optional<QRect> frame = settingsFrame();
+        std::optional<QRect> frame = settingsFrame();
         ASSERT_TRUE(frame);
+        if (!over.isEmpty()) {
+            const std::optional<QRect> box = frameOf(over);
+            ASSERT_TRUE(box) << "no window " << over.toStdString();
+            frame = frame->united(*box);
+        }
         const int margin = qRound(24 * scale);
         const QRect around =
             frame->adjusted(-margin, -margin, margin, margin).intersected(QRect(0, 0, 1440, 900));
+        // named by the release when it runs in a root: settings-gnome-48-setups.png
+        const QString release =
+            GnomeDesk::root().isEmpty() ? QString() : QString::number(GnomeDesk::shellVersion()) + u'-';
         const QString file = QDir(folder).absoluteFilePath(
-            QStringLiteral("settings-gnome-%1%2.png")
-                .arg(name, scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
+            QStringLiteral("settings-gnome-%1%2%3.png")
+                .arg(release, name, scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
         QFile::remove(file);
+        // the shell writes into the desk's folder, which a root shares
+        const QString written = desk.tempDir() + QStringLiteral("/picture.png");
+        QFile::remove(written);
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
             QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("ScreenshotArea"));
-        call << around.x() << around.y() << around.width() << around.height() << false << file;
+        call << around.x() << around.y() << around.width() << around.height() << false << written;
         // the shell learns of the name it allows a moment after it was taken
         QDBusMessage reply;
         ASSERT_TRUE(GnomeDesk::waitUntil(
@@ -136,7 +191,7 @@ protected:
             5000))
             << reply.errorMessage().toStdString();
         ASSERT_TRUE(reply.arguments().value(0).toBool());
-        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_TRUE(QFile::copy(written, file));
     }
 
     QString folder;
@@ -172,6 +227,31 @@ TEST_F(GnomePictures, OfTheSettingsWindow) {
     // the sidebar's third pane, below the brand and the two others
     ASSERT_NO_FATAL_FAILURE(click(QPoint(qRound(70 * scale), qRound(170 * scale))));
     ASSERT_NO_FATAL_FAILURE(picture(QStringLiteral("general")));
+}
+
+// An extension made for another GNOME Shell, enabled: "Window access" says so and what to do, rather
+// than that it is not enabled.
+TEST_F(GnomePictures, OfWindowAccessWithAnOutOfDateExtension) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.runsUntil([&] { return settingsFrame().has_value(); }, 20000))
+        << program.stderrText();
+    ASSERT_NO_FATAL_FAILURE(click(QPoint(qRound(70 * scale), qRound(170 * scale))));
+    ASSERT_NO_FATAL_FAILURE(picture(QStringLiteral("general-out-of-date")));
+    // "Check…" beside "Window access"
+    ASSERT_NO_FATAL_FAILURE(click(QPoint(qRound(588 * scale), qRound(232 * scale))));
+    ASSERT_TRUE(
+        program.runsUntil([&] { return frameOf(QStringLiteral("Window access")).has_value(); }, 10000))
+        << "no explanation; its stderr:\n"
+        << program.stderrText();
+    ASSERT_NO_FATAL_FAILURE(
+        picture(QStringLiteral("window-access-out-of-date"), QStringLiteral("Window access")));
+    // and "Check…" put the form made for this GNOME Shell where the shell reads it at the next login
+    QFile copied(home.filePath(QStringLiteral(".local/share/gnome-shell/extensions/") +
+                               GnomeDesk::extensionUuid + QStringLiteral("/metadata.json")));
+    QFile own(installedExtension() + QStringLiteral("/metadata.json"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << copied.fileName().toStdString();
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), own.readAll());
 }
 
 } // namespace quillamore::e2e

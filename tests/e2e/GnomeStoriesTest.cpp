@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(home.markOpenedBefore());
         GnomeDesk::Options options;
+        options.fractionalScaling = fractional;
         // the extension as the program's installation lays it out
         options.extensionFolder = installedExtension();
         ASSERT_TRUE(QFileInfo::exists(options.extensionFolder + QStringLiteral("/metadata.json")))
@@ -132,12 +134,13 @@ protected:
             ASSERT_TRUE(move(it.key(), it.value()));
     }
 
-    testing::AssertionResult at(const Arrangement& wanted) {
+    testing::AssertionResult at(const Arrangement& wanted, int tolerance = 2) {
         std::string seen;
         bool all = true;
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
             const std::optional<QRect> now = frame(it.key());
-            all = all && now && within2(now->topLeft(), it.value());
+            all = all && now && std::abs(now->x() - it.value().x()) <= tolerance &&
+                  std::abs(now->y() - it.value().y()) <= tolerance;
             seen += (seen.empty() ? "" : "; ") + it.key().toStdString() + " " +
                     (now ? describe(*now) : std::string("gone"));
         }
@@ -176,6 +179,7 @@ protected:
             << program.stderrText();
     }
 
+    bool fractional = false; // set before SetUp
     GnomeDesk desk;
     std::optional<ShellClient> shell;
     std::optional<FakeLogind> logind;
@@ -211,6 +215,108 @@ TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions), interruptionName);
+
+// Windows the program put on display 2 are, for mutter, on display 2 from then on, as when a user drags
+// them there: with the program paused, twice away and back, mutter alone brings them back there and
+// leaves them, never taking them to the display they opened on.
+TEST_F(GnomeStory, MutterKeepsWindowsOnTheDisplayTheyWerePutOnThroughTwoReplugs) {
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
+    const Result paused = program.command({QStringLiteral("pause")});
+    ASSERT_EQ(paused.code, 0) << paused;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE("replug " + std::to_string(cycle));
+        ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1")));
+        ASSERT_TRUE(GnomeDesk::waitUntil([&] {
+            return leftMonitor.contains(frame(wayland).value_or(QRect()));
+        })) << "mutter did not take them onto the display left";
+        ASSERT_TRUE(desk.resetMonitors());
+        // mutter's return rounds their relative place by a pixel or two
+        const auto near = [&] { return at(atHome, 4); };
+        EXPECT_TRUE(program.comesTo(near, 5000));
+        EXPECT_FALSE(program.runsUntil([&] { return !near(); }, 2000)) << near().message();
+    }
+}
+
+// A scaled second monitor (GNOME 49 scales fractionally by itself): its windows come back at the same
+// logical frames after it was away, and "move window to display 2" puts one inside it.
+class GnomeScaled : public GnomeStory, public testing::WithParamInterface<double> {
+protected:
+    void SetUp() override {
+        fractional = true;
+        GnomeStory::SetUp();
+    }
+
+    bool plugScaled() {
+        return desk.applyMonitors({{QStringLiteral("Meta-0"), 0, 0, true, 1},
+                                   {QStringLiteral("Meta-1"), 1440, 0, false, GetParam()}});
+    }
+
+    QRect scaledMonitor() const {
+        return QRect(1440, 0, int(std::lround(1920 / GetParam())), int(std::lround(1080 / GetParam())));
+    }
+};
+
+TEST_P(GnomeScaled, WindowsComeBackAtTheirLogicalFramesAndMoveInside) {
+    ASSERT_TRUE(plugScaled()) << desk.error().toStdString();
+    const QRect monitor = scaledMonitor();
+    ASSERT_EQ(shell->monitors().value(1).geometry, monitor)
+        << "mutter does not lay the monitors out in logical pixels";
+    // both on the scaled monitor, where mutter would not put them
+    const Arrangement onScaled{
+        {wayland, monitor.topLeft() + QPoint(60, 40)},
+        {xwayland, monitor.topLeft() + QPoint(monitor.width() / 3, monitor.height() / 3)}};
+    ASSERT_NO_FATAL_FAILURE(open(wayland));
+    ASSERT_NO_FATAL_FAILURE(open(xwayland));
+    ASSERT_NO_FATAL_FAILURE(arrange(onScaled));
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.monitors());
+    ASSERT_TRUE(program.runsUntil(
+        [&] { return program.command({QStringLiteral("list")}).out.contains(QStringLiteral("2 windows")); },
+        15000))
+        << program.stderrText();
+    QMap<QString, QSize> sizes;
+    for (const QString& name : {wayland, xwayland})
+        sizes.insert(name, frame(name).value_or(QRect()).size());
+
+    const QString withBoth = program.status().section(u'\n', 0, 0);
+    ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1")));
+    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(unplugged.meanwhile)));
+    ASSERT_NO_FATAL_FAILURE(arrange(meanwhile));
+    ASSERT_TRUE(plugScaled());
+    EXPECT_TRUE(comeBackTo(onScaled));
+    for (const QString& name : {wayland, xwayland}) {
+        const QSize now = frame(name).value_or(QRect()).size();
+        EXPECT_LE(std::abs(now.width() - sizes.value(name).width()), 13) << name.toStdString();
+        EXPECT_LE(std::abs(now.height() - sizes.value(name).height()), 13) << name.toStdString();
+    }
+
+    // a new window, opened last and so focused, onto display 2
+    const QString another = QStringLiteral("another XWayland window");
+    const pid_t pid = desk.spawn(xwaylandCommand, QStringLiteral("another.log"));
+    ASSERT_GT(pid, 0);
+    const std::optional<ShellWindow> opened = shell->listedWindow(pid);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(GnomeDesk::waitUntil([&] { return shell->focusedWindow() == opened->id; }))
+        << "it never got the focus";
+    const Result moved = program.command({QStringLiteral("move-window"), QStringLiteral("2")});
+    EXPECT_EQ(moved.code, 0) << moved;
+    std::optional<QRect> now;
+    EXPECT_TRUE(program.runsUntil(
+        [&] {
+            for (const ShellWindow& w : shell->windows())
+                if (w.id == opened->id)
+                    now = w.frame;
+            return now && monitor.contains(*now);
+        },
+        5000))
+        << "it is at " << (now ? describe(*now) : std::string("gone")) << ", display 2 at "
+        << describe(monitor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor2, GnomeScaled, testing::Values(2.0, 1.5),
+                         [](const testing::TestParamInfo<double>& scale) {
+                             return scale.param == 2.0 ? std::string("scale2") : std::string("scale1_5");
+                         });
 
 // ---- on the user's commands
 

@@ -94,9 +94,14 @@ TEST_F(GnomeBackend, ScreensAreTheShellsMonitorsInTheScreenSpace) {
 
 TEST_F(GnomeBackend, AccessFollowsTheExtension) {
     EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::trusted);
+    const ExtensionStatus running = platform->accessibility().extensionStatus();
+    EXPECT_EQ(running.state, ExtensionStatus::State::enabled);
+    EXPECT_TRUE(running.shellVersion.startsWith(QString::number(GnomeDesk::shellVersion()) + u'.'))
+        << running.shellVersion.toStdString();
     ASSERT_TRUE(extensions("DisableExtension"));
     ASSERT_TRUE(GnomeDesk::waitUntil(
         [&] { return platform->accessibility().isProcessTrusted() == Trust::untrusted; }, 5000));
+    EXPECT_EQ(platform->accessibility().extensionStatus().state, ExtensionStatus::State::disabled);
     // without the extension the monitors are still known, from mutter alone
     const auto screens = platform->screens().screens();
     ASSERT_TRUE(screens.has_value());
@@ -105,6 +110,33 @@ TEST_F(GnomeBackend, AccessFollowsTheExtension) {
     // missing access must not show for an extension that is coming up
     platform->accessibility().requestTrust();
     EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::trusted);
+}
+
+// The form made for other GNOME Shells, enabled: the shell reports it out of date and never runs it, and
+// the backend says so rather than "not enabled".
+TEST(GnomeBackendAccess, AnExtensionForAnotherShellIsOutOfDate) {
+    if (!GnomeDesk::available())
+        GTEST_SKIP() << "gnome-shell, Xwayland or dbus-daemon is not installed";
+    const QString forms = GnomeDesk::builtForms();
+    const QString own = GnomeDesk::extensionForm(forms, GnomeDesk::shellVersion());
+    QString other;
+    for (const char* form : {"legacy", "modules"}) {
+        const QString folder = forms + u'/' + QLatin1String(form) + u'/' + GnomeDesk::extensionUuid;
+        if (folder != own)
+            other = folder;
+    }
+    ASSERT_FALSE(own.isEmpty());
+    GnomeDesk desk;
+    GnomeDesk::Options options;
+    options.extensionFolder = other;
+    options.awaitExtension = false;
+    ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
+    Notifications notifications;
+    GnomePlatform platform(notifications, gnome::ShellBus(desk.bus()));
+    EXPECT_EQ(platform.accessibility().isProcessTrusted(), Trust::untrusted);
+    const ExtensionStatus status = platform.accessibility().extensionStatus();
+    EXPECT_EQ(status.state, ExtensionStatus::State::outOfDate);
+    EXPECT_FALSE(status.shellVersion.isEmpty());
 }
 
 struct ClientKind {

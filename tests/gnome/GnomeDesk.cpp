@@ -12,7 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -25,10 +29,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #ifndef QUILLAMORE_SOURCE_DIR
 #define QUILLAMORE_SOURCE_DIR "."
+#endif
+#ifndef QUILLAMORE_EXTENSION_FORMS
+#define QUILLAMORE_EXTENSION_FORMS "gnome-shell"
 #endif
 
 namespace {
@@ -134,12 +142,89 @@ GnomeDesk::~GnomeDesk() {
     stop();
 }
 
+namespace {
+
+// Where scripts/lib/roots.sh keeps the roots, as this process's environment says: the desk's processes
+// have homes and caches of their own.
+QString rootsFolder() {
+    QString roots = qEnvironmentVariable("QUILLAMORE_ROOTS");
+    if (roots.isEmpty()) {
+        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        roots = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache) +
+                QStringLiteral("/quillamore/roots");
+    }
+    return roots;
+}
+
+} // namespace
+
+QString GnomeDesk::root() {
+    return qEnvironmentVariable("QUILLAMORE_GNOME_ROOT");
+}
+
 bool GnomeDesk::available() {
-    for (const char* program : {"gnome-shell", "Xwayland", "dbus-daemon"}) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        return false;
+    const QString name = root();
+    if (!name.isEmpty()) {
+        const QDir dir(rootsFolder() + u'/' + name);
+        return dir.exists(QStringLiteral(".quillamore-root")) &&
+               dir.exists(QStringLiteral("usr/bin/gnome-shell")) &&
+               dir.exists(QStringLiteral("usr/bin/Xwayland"));
+    }
+    for (const char* program : {"gnome-shell", "Xwayland"}) {
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return false;
     }
     return true;
+}
+
+int GnomeDesk::shellVersion() {
+    static const int version = [] {
+        QProcess process;
+        QStringList command{QStringLiteral("gnome-shell"), QStringLiteral("--version")};
+        if (!root().isEmpty())
+            command = QStringList{QStringLiteral(QUILLAMORE_SOURCE_DIR "/scripts/in-root"), root(),
+                                  QStringLiteral("--")} +
+                      command;
+        process.start(command.takeFirst(), command);
+        if (!process.waitForFinished(20000))
+            return 0;
+        // "GNOME Shell 48.7"
+        static const QRegularExpression number(QStringLiteral("(\\d+)\\."));
+        const auto match = number.match(QString::fromLatin1(process.readAllStandardOutput()));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }();
+    return version;
+}
+
+QString GnomeDesk::extensionForm(const QString& forms, int version) {
+    const QString wanted = QString::number(version);
+    for (const QString& form : QDir(forms).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString folder = forms + u'/' + form + u'/' + extensionUuid;
+        QFile metadata(folder + QStringLiteral("/metadata.json"));
+        if (!metadata.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonArray versions = QJsonDocument::fromJson(metadata.readAll())
+                                        .object()
+                                        .value(QStringLiteral("shell-version"))
+                                        .toArray();
+        if (versions.contains(wanted))
+            return folder;
+    }
+    return {};
+}
+
+QString GnomeDesk::builtForms() {
+    return QStringLiteral(QUILLAMORE_EXTENSION_FORMS);
+}
+
+QStringList GnomeDesk::inRoot(const QStringList& command) const {
+    if (root().isEmpty())
+        return command;
+    return QStringList{QStringLiteral(QUILLAMORE_SOURCE_DIR "/scripts/in-root"), root(),
+                       QStringLiteral("--bind"), m_dir, QStringLiteral("--")} +
+           command;
 }
 
 QDBusConnection GnomeDesk::bus() const {
@@ -192,10 +277,11 @@ bool GnomeDesk::start(const Options& options) {
         m_error = QStringLiteral("no connection to the desk's session bus");
         return false;
     }
-    if (!installExtension(options) || !startShell())
+    if (!installExtension(options) || !startShell(options.awaitExtension))
         return false;
     m_startMs = timer.elapsed();
-    if (!closeOverview() || !learnModes() || !resetMonitors())
+    // the layout is seen to be in through the extension: without it the monitors stay as mutter put them
+    if (!closeOverview() || !learnModes() || (options.awaitExtension && !resetMonitors()))
         return false;
     exportEnvironment();
     return true;
@@ -227,20 +313,21 @@ bool GnomeDesk::installExtension(const Options& options) {
     QDir().mkpath(target);
     QStringList sources;
     // QUILLAMORE_GNOME_EXTENSION runs the tests against an installed extension
-    const QString folderName = options.extensionFolder.isEmpty()
-                                   ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
-                                   : options.extensionFolder;
+    QString folderName = options.extensionFolder.isEmpty()
+                             ? qEnvironmentVariable("QUILLAMORE_GNOME_EXTENSION")
+                             : options.extensionFolder;
     if (folderName.isEmpty()) {
-        const QString data = QStringLiteral(QUILLAMORE_SOURCE_DIR "/data");
-        const QDir folder(data + QStringLiteral("/gnome-shell/") + extensionUuid);
-        for (const QString& name : folder.entryList(QDir::Files))
-            sources << folder.filePath(name);
-        sources << data + QStringLiteral("/org.quillamore.Shell1.xml");
-    } else {
-        const QDir folder(folderName);
-        for (const QString& name : folder.entryList(QDir::Files))
-            sources << folder.filePath(name);
+        folderName = extensionForm(builtForms(), shellVersion());
+        if (folderName.isEmpty()) {
+            m_error = QStringLiteral("no form of the extension in %1 lists GNOME Shell %2")
+                          .arg(builtForms())
+                          .arg(shellVersion());
+            return false;
+        }
     }
+    const QDir folder(folderName);
+    for (const QString& name : folder.entryList(QDir::Files))
+        sources << folder.filePath(name);
     for (const QString& source : sources) {
         if (!QFile::copy(source, target + u'/' + QFileInfo(source).fileName())) {
             m_error = QStringLiteral("could not install %1").arg(source);
@@ -258,7 +345,16 @@ bool GnomeDesk::installExtension(const Options& options) {
                          "welcome-dialog-last-shown-version='999'\n";
     if (options.enableExtension)
         keyfile += "enabled-extensions=['" + extensionUuid.toLatin1() + "']\n";
-    return writeFile(settings + QStringLiteral("/keyfile"), keyfile);
+    if (options.fractionalScaling)
+        keyfile.replace("[org/gnome/mutter]\n",
+                        "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n");
+    // with the Extensions app there, the shell (48) asks extensions.gnome.org for updates at its start;
+    // hidden, it does not
+    const QString applications = m_home + QStringLiteral("/.local/share/applications");
+    QDir().mkpath(applications);
+    return writeFile(settings + QStringLiteral("/keyfile"), keyfile) &&
+           writeFile(applications + QStringLiteral("/org.gnome.Extensions.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Extensions\nNoDisplay=true\nHidden=true\n");
 }
 
 QStringList GnomeDesk::environment() const {
@@ -277,6 +373,7 @@ QStringList GnomeDesk::environment() const {
         QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
         QStringLiteral("QT_QPA_PLATFORM"),
         QStringLiteral("GSETTINGS_BACKEND"),
+        QStringLiteral("QUILLAMORE_ROOTS"),
     };
     QStringList env;
     for (const QString& entry : QProcessEnvironment::systemEnvironment().toStringList()) {
@@ -293,6 +390,8 @@ QStringList GnomeDesk::environment() const {
         << QStringLiteral("GSETTINGS_BACKEND=keyfile")
         // no accessibility bus on the desk; GTK would wait for one
         << QStringLiteral("NO_AT_BRIDGE=1");
+    if (!root().isEmpty())
+        env << QStringLiteral("QUILLAMORE_ROOTS=") + rootsFolder();
     if (m_shell > 0) {
         env << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay();
         if (!m_x11Display.isEmpty())
@@ -319,14 +418,15 @@ bool GnomeDesk::prepareSocketFolder() {
     return false;
 }
 
-bool GnomeDesk::startShell() {
-    if (!prepareSocketFolder())
+bool GnomeDesk::startShell(bool awaitExtension) {
+    // a root has its own /tmp, made with the folder as it should be
+    if (root().isEmpty() && !prepareSocketFolder())
         return false;
-    m_shell = spawnProcess({QStringLiteral("gnome-shell"), QStringLiteral("--headless"),
-                            QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                            QStringLiteral("1440x900"), QStringLiteral("--virtual-monitor"),
-                            QStringLiteral("1920x1080")},
-                           environment(), m_dir + QStringLiteral("/gnome-shell.log"));
+    m_shell = spawnProcess(
+        inRoot({QStringLiteral("gnome-shell"), QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                QStringLiteral("--virtual-monitor"), QStringLiteral("1440x900"),
+                QStringLiteral("--virtual-monitor"), QStringLiteral("1920x1080")}),
+        environment(), m_dir + QStringLiteral("/gnome-shell.log"));
     if (m_shell <= 0) {
         m_error = QStringLiteral("gnome-shell did not start");
         return false;
@@ -334,10 +434,21 @@ bool GnomeDesk::startShell() {
     m_processes.push_back(m_shell);
     const QDBusConnection connection = bus();
     const QString name = QStringLiteral("org.quillamore.Shell");
+    // the extension answering, or for one the shell does not run, the shell having judged it
+    QDBusMessage info = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    info << extensionUuid;
     const bool answered = waitUntil(
         [&] {
             if (exited(m_shell))
                 return true;
+            if (!awaitExtension) {
+                const QDBusMessage reply = connection.call(info, QDBus::Block, 1000);
+                return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                       qdbus_cast<QVariantMap>(reply.arguments().constFirst())
+                           .contains(QStringLiteral("state"));
+            }
             const QDBusMessage reply =
                 connection.call(QDBusMessage::createMethodCall(name, QStringLiteral("/org/quillamore/Shell"),
                                                                QStringLiteral("org.quillamore.Shell1"),
@@ -419,16 +530,20 @@ bool GnomeDesk::learnModes() {
             QVariantMap properties;
             monitors.beginStructure();
             monitors >> id >> width >> height >> refresh >> preferredScale;
+            QList<double> scales;
             monitors.beginArray();
             while (!monitors.atEnd()) {
                 double scale = 0;
                 monitors >> scale;
+                scales.append(scale);
             }
             monitors.endArray();
             monitors >> properties;
             monitors.endStructure();
-            if (properties.value(QStringLiteral("is-current")).toBool() || current.isEmpty())
+            if (properties.value(QStringLiteral("is-current")).toBool() || current.isEmpty()) {
                 current = id;
+                m_scales.insert(connector, scales);
+            }
         }
         monitors.endArray();
         QVariantMap properties;
@@ -466,6 +581,11 @@ bool GnomeDesk::applyMonitors(const QList<Placement>& placements) {
         monitor.x = placement.x;
         monitor.y = placement.y;
         monitor.primary = placement.primary;
+        // mutter takes only a scale of the mode's own list, as exact as it lists it
+        for (const double scale : m_scales.value(placement.connector)) {
+            if (std::abs(scale - placement.scale) < std::abs(monitor.scale - placement.scale))
+                monitor.scale = scale;
+        }
         monitor.monitors.append({placement.connector, mode->second, {}});
         logical.append(monitor);
     }
@@ -542,7 +662,7 @@ pid_t GnomeDesk::spawn(const QStringList& command, const QString& logName) {
                   env.end());
         env << rest.takeFirst();
     }
-    const pid_t pid = spawnProcess(rest, env, m_dir + u'/' + logName);
+    const pid_t pid = spawnProcess(inRoot(rest), env, m_dir + u'/' + logName);
     if (pid > 0)
         m_processes.push_back(pid);
     return pid;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,11 @@ namespace quillamore::gnome {
 // primary, and Meta-1 1920×1080 right of it at (1440, 0), as on the X test desk. The shell's own top bar
 // takes the top of the primary. The overview the shell opens at its start is closed again.
 //
+// With QUILLAMORE_GNOME_ROOT naming a root of another Debian release (trixie: GNOME 48, sid: GNOME 51;
+// scripts/lib/roots.sh makes them), the shell and every client run inside that root through
+// scripts/in-root, with the desk's folder bound at the same path: the buses, the Wayland socket and the
+// homes are files there, so this process and the program built here reach them as on the host.
+//
 // start() exports into this process's environment DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
 // WAYLAND_DISPLAY (a full path), DISPLAY (Xwayland), XAUTHORITY, XDG_SESSION_TYPE=wayland and
 // XDG_CURRENT_DESKTOP=GNOME, so code under test reaches the desk as it reaches a real session; stop()
@@ -33,10 +39,16 @@ public:
 
     struct Options {
         // A folder laid out as the extension is installed (metadata.json, extension.js, ... and
-        // org.quillamore.Shell1.xml); empty: the one QUILLAMORE_GNOME_EXTENSION names, else the one in the
-        // source tree.
+        // org.quillamore.Shell1.xml); empty: the one QUILLAMORE_GNOME_EXTENSION names, else the build's
+        // form for the shell that runs (extensionForm()).
         QString extensionFolder;
         bool enableExtension = true;
+        // Whether start() waits for the extension to answer; else only for the shell to have judged it
+        // (an extension the shell does not run); then the monitors stay where mutter put them.
+        bool awaitExtension = true;
+        // Mutter's fractional scaling (on by itself from 49 on, an experimental feature before), which
+        // lays the monitors out in logical pixels.
+        bool fractionalScaling = false;
     };
 
     // Where a monitor goes in applyMonitors(): a connector at a position, in its current mode.
@@ -45,6 +57,7 @@ public:
         int x = 0;
         int y = 0;
         bool primary = false;
+        double scale = 1; // the nearest the mode supports
     };
 
     GnomeDesk();
@@ -52,8 +65,17 @@ public:
     GnomeDesk(const GnomeDesk&) = delete;
     GnomeDesk& operator=(const GnomeDesk&) = delete;
 
-    // Whether this machine has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
+    // Whether this machine (or the root) has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
     static bool available();
+    // The root the shell runs in (QUILLAMORE_GNOME_ROOT); empty: this machine's.
+    static QString root();
+    // The major version of the GNOME Shell the desk runs; 0 when it does not say.
+    static int shellVersion();
+    // Of the extension's forms laid out under `forms` (<form>/quillamore@quillamore.org), the one whose
+    // metadata lists that version, as GNOME Shell picks; empty when none does.
+    static QString extensionForm(const QString& forms, int version);
+    // Where the build lays out the extension's forms.
+    static QString builtForms();
 
     bool start(const Options& options);
     bool start() { return start(Options{}); }
@@ -95,7 +117,9 @@ public:
 private:
     bool installExtension(const Options& options);
     bool prepareSocketFolder();
-    bool startShell();
+    // The command as it runs in the root, if there is one.
+    QStringList inRoot(const QStringList& command) const;
+    bool startShell(bool awaitExtension);
     bool closeOverview();
     bool learnModes();
     void exportEnvironment();
@@ -114,6 +138,7 @@ private:
     std::chrono::steady_clock::time_point m_appliedAt;
     pid_t m_shell = 0;
     QList<QPair<QString, QString>> m_modes; // connector, current mode id
+    QMap<QString, QList<double>> m_scales;  // connector: the scales its current mode supports
     std::vector<pid_t> m_processes;         // process-group leaders, in start order
     std::vector<std::pair<QByteArray, QByteArray>> m_savedEnv;
     std::vector<QByteArray> m_unsetEnv;

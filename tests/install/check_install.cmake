@@ -21,6 +21,11 @@ foreach(path
         share/gnome-shell/extensions/quillamore@quillamore.org/extension.js
         share/gnome-shell/extensions/quillamore@quillamore.org/service.js
         share/gnome-shell/extensions/quillamore@quillamore.org/org.quillamore.Shell1.xml
+        share/quillamore/gnome-shell/legacy/quillamore@quillamore.org/extension.js
+        share/quillamore/gnome-shell/legacy/quillamore@quillamore.org/service.js
+        share/quillamore/gnome-shell/modules/quillamore@quillamore.org/extension.js
+        share/quillamore/gnome-shell/modules/quillamore@quillamore.org/service.js
+        share/quillamore/gnome-shell/modules/quillamore@quillamore.org/metadata.json
         share/man/man1/quillamore.1.gz
         share/bash-completion/completions/quillamore
         share/zsh/vendor-completions/_quillamore

@@ -16,6 +16,14 @@ QStringList extensionFolders(const QString& userDataFolder, const QStringList& s
 // The extension the installation carries: share/gnome-shell/extensions/<uuid> beside the binary's folder.
 QString installedExtension(const QString& binaryFolder);
 
+// Where the installation keeps every form of the extension, each as <form>/<uuid>:
+// share/quillamore/gnome-shell beside the binary's folder.
+QString installedForms(const QString& binaryFolder);
+
+// Of the forms in `forms`, the one whose metadata lists the major version of `shellVersion` ("48.7"), as
+// GNOME Shell picks the extensions it runs; empty when none does.
+QString formForShell(const QString& forms, const QString& shellVersion);
+
 enum class ExtensionCopy : quint8 {
     found,   // GNOME Shell reads it where it is installed, or the user's folder has one already
     copied,  // copied into the user's folder, for GNOME Shell to read at its next start
@@ -29,5 +37,11 @@ enum class ExtensionCopy : quint8 {
 // or one from an earlier run stays.
 ExtensionCopy copyExtensionForShell(const QString& installed, const QStringList& searched,
                                     const QString& userFolder);
+
+// For a GNOME Shell that reports the extension out of date: puts `form` (one of the forms in `forms`)
+// into `userFolder`/<uuid>. A folder there that holds exactly the files of another of those forms (a copy
+// made for the GNOME Shell of before the upgrade) gives way to it; any other folder there is the user's
+// and stays (found), as does a copy of `form` itself.
+ExtensionCopy copyFormForShell(const QString& form, const QString& forms, const QString& userFolder);
 
 } // namespace quillamore::gnome

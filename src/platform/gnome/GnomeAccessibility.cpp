@@ -101,6 +101,27 @@ Trust GnomeAccessibility::isProcessTrusted() {
     return *answer ? Trust::trusted : Trust::untrusted;
 }
 
+ExtensionStatus GnomeAccessibility::extensionStatus() {
+    const QString shell = QStringLiteral("org.gnome.Shell");
+    const QString path = QStringLiteral("/org/gnome/Shell");
+    const QString extensions = QStringLiteral("org.gnome.Shell.Extensions");
+    QDBusMessage info =
+        QDBusMessage::createMethodCall(shell, path, extensions, QStringLiteral("GetExtensionInfo"));
+    info << gnome::extensionUuid;
+    QDBusMessage version = QDBusMessage::createMethodCall(
+        shell, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    version << extensions << QStringLiteral("ShellVersion");
+    const int timeout = timeoutMs({});
+    const QDBusMessage infoAnswer = m_bus.connection().call(info, QDBus::Block, timeout);
+    const QDBusMessage versionAnswer = m_bus.connection().call(version, QDBus::Block, timeout);
+    if (infoAnswer.type() != QDBusMessage::ReplyMessage || infoAnswer.arguments().isEmpty())
+        return {};
+    QString shellVersion;
+    if (versionAnswer.type() == QDBusMessage::ReplyMessage && !versionAnswer.arguments().isEmpty())
+        shellVersion = gnome::plainValue(versionAnswer.arguments().constFirst()).toString();
+    return gnome::extensionStatus(gnome::plainValue(infoAnswer.arguments().constFirst()), shellVersion);
+}
+
 void GnomeAccessibility::requestTrust() {
     // The extension is the permission: ask the Shell to enable it, should it be installed and off. The
     // Shell answers before the extension has taken its name on the bus, so the check that follows a
@@ -110,18 +131,33 @@ void GnomeAccessibility::requestTrust() {
         QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("EnableExtension"));
     enable << gnome::extensionUuid;
     const QDBusMessage answer = m_bus.connection().call(enable, QDBus::Block, 2000);
+    // as GLib reads them for the Shell
+    const auto searchedFolders = [] {
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QString systemData = qEnvironmentVariable("XDG_DATA_DIRS");
+        if (systemData.isEmpty())
+            systemData = QStringLiteral("/usr/local/share:/usr/share");
+        return userData.isEmpty()
+                   ? QStringList{}
+                   : gnome::extensionFolders(userData, systemData.split(u':', Qt::SkipEmptyParts));
+    };
+    // Made for another GNOME Shell (one upgraded since the installation): the form made for this one goes
+    // into the user's folder, which the Shell reads first, at its next start.
+    if (const ExtensionStatus status = extensionStatus(); status.state == ExtensionStatus::State::outOfDate) {
+        const QString forms = gnome::installedForms(QCoreApplication::applicationDirPath());
+        const QString form = gnome::formForShell(forms, status.shellVersion);
+        const QStringList searched = searchedFolders();
+        if (form.isEmpty() || searched.isEmpty())
+            return;
+        gnome::copyFormForShell(form, forms, searched.constFirst());
+        return;
+    }
     // false: the Shell knows no such extension, or could not enable it
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().value(0).toBool() != true) {
         // An installation in a folder the Shell does not search: the user's folder gets a copy, which
         // the Shell reads when it next starts. Nothing else is ever copied or run.
-        const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (answer.type() == QDBusMessage::ReplyMessage && !userData.isEmpty()) {
-            // as GLib reads them for the Shell
-            QString systemData = qEnvironmentVariable("XDG_DATA_DIRS");
-            if (systemData.isEmpty())
-                systemData = QStringLiteral("/usr/local/share:/usr/share");
-            const QStringList searched =
-                gnome::extensionFolders(userData, systemData.split(u':', Qt::SkipEmptyParts));
+        const QStringList searched = searchedFolders();
+        if (answer.type() == QDBusMessage::ReplyMessage && !searched.isEmpty()) {
             gnome::copyExtensionForShell(gnome::installedExtension(QCoreApplication::applicationDirPath()),
                                          searched, searched.constFirst());
         }

@@ -25,6 +25,7 @@ public:
     Trust isProcessTrusted() override;
     void requestTrust() override;
     AccessRoute accessRoute() const override { return AccessRoute::shellExtension; }
+    ExtensionStatus extensionStatus() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
     Element applicationElement(qint32 pid) override;

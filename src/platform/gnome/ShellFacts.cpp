@@ -174,6 +174,47 @@ std::optional<ShellWindow> shellWindow(const QVariantMap& entry) {
     return w;
 }
 
+ExtensionStatus extensionStatus(const QVariant& info, const QString& shellVersion) {
+    using State = ExtensionStatus::State;
+    ExtensionStatus status;
+    status.shellVersion = shellVersion;
+    if (info.typeId() != QMetaType::QVariantMap)
+        return status;
+    const QVariantMap entry = info.toMap();
+    if (entry.isEmpty()) {
+        status.state = State::notInstalled;
+        return status;
+    }
+    const auto state = real(entry.value(QStringLiteral("state")));
+    if (!state)
+        return status;
+    // GNOME Shell's ExtensionState; 46 renamed ENABLED and DISABLED to ACTIVE and INACTIVE, same numbers
+    switch (int(*state)) {
+    case 1: // ENABLED, ACTIVE
+    case 8: // ENABLING, ACTIVATING
+        status.state = State::enabled;
+        break;
+    case 2: // DISABLED, INACTIVE
+    case 6: // INITIALIZED: loaded, never enabled
+    case 7: // DISABLING, DEACTIVATING
+        status.state = State::disabled;
+        break;
+    case 3:
+        status.state = State::error;
+        status.error = entry.value(QStringLiteral("error")).toString();
+        break;
+    case 4:
+        status.state = State::outOfDate;
+        break;
+    case 99: // UNINSTALLED
+        status.state = State::notInstalled;
+        break;
+    default:
+        break;
+    }
+    return status;
+}
+
 std::optional<QList<ShellWindow>> shellWindows(const QVariant& reply) {
     const auto entries = list(reply);
     if (!entries)

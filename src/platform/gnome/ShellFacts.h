@@ -43,6 +43,10 @@ struct ShellWindow {
     friend bool operator==(const ShellWindow&, const ShellWindow&) = default;
 };
 
+// org.gnome.Shell.Extensions.GetExtensionInfo's reply for the extension (a{sv}, empty for an extension
+// GNOME Shell does not know), with the shell's ShellVersion.
+ExtensionStatus extensionStatus(const QVariant& info, const QString& shellVersion);
+
 // GetWindows' reply (aa{sv}).
 std::optional<QList<ShellWindow>> shellWindows(const QVariant& reply);
 // One window's dictionary.

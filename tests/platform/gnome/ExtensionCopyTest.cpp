@@ -115,6 +115,101 @@ INSTANTIATE_TEST_SUITE_P(
              ExtensionCopy::failed}),
     [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
+// The installation's two forms, as the install lays them out: the one for the running GNOME Shell is the
+// one whose metadata lists its major version, as GNOME Shell judges it.
+TEST(ExtensionForms, TheFormForAShellIsTheOneThatListsItsVersion) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = dir.filePath(QStringLiteral("opt/bin"));
+    const QString forms = installedForms(bin);
+    EXPECT_EQ(forms, dir.filePath(QStringLiteral("opt/share/quillamore/gnome-shell")));
+    const auto form = [&](const char* name) {
+        return forms + u'/' + QLatin1String(name) + u'/' + extensionUuid;
+    };
+    ASSERT_TRUE(
+        write(form("legacy") + QStringLiteral("/metadata.json"), R"({"shell-version": ["43", "44"]})"));
+    ASSERT_TRUE(write(form("modules") + QStringLiteral("/metadata.json"),
+                      R"({"shell-version": ["45", "46", "47", "48", "49", "50", "51"]})"));
+    // a form without metadata is none
+    ASSERT_TRUE(QDir().mkpath(form("broken")));
+    const struct {
+        const char* version;
+        QString form;
+    } cases[] = {
+        {"43.9", form("legacy")},
+        {"44", form("legacy")},
+        {"45.0", form("modules")},
+        {"48.7", form("modules")},
+        {"51.0", form("modules")},
+        {"52.1", {}},
+        {"4.8", {}},
+        {"", {}},
+        {"GNOME", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(formForShell(forms, QString::fromLatin1(c.version)), c.form);
+    }
+}
+
+// After an upgrade of GNOME Shell: the form made for it goes into the user's folder, in place of a copy of
+// the other form made before, never of a folder the user changed or made.
+TEST(ExtensionForms, AnOutOfDateCopyGivesWayToTheFormForTheShell) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& copy)> there; // the user's folder before
+        ExtensionCopy expected;
+        QByteArray extension; // the extension.js there after
+    } cases[] = {
+        {"nothing there", [](const QString&) {}, ExtensionCopy::copied, "modules"},
+        {"a copy of the other form",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy");
+         },
+         ExtensionCopy::copied, "modules"},
+        {"a copy of the form itself",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "modules metadata");
+             write(copy + QStringLiteral("/extension.js"), "modules");
+         },
+         ExtensionCopy::found, "modules"},
+        {"a copy of the other form the user changed",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy, changed");
+         },
+         ExtensionCopy::found, "legacy, changed"},
+        {"a copy of the other form with a file of the user's",
+         [](const QString& copy) {
+             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
+             write(copy + QStringLiteral("/extension.js"), "legacy");
+             write(copy + QStringLiteral("/notes.txt"), "mine");
+         },
+         ExtensionCopy::found, "legacy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString forms = dir.filePath(QStringLiteral("share/quillamore/gnome-shell"));
+        for (const char* form : {"legacy", "modules"}) {
+            const QString folder = forms + u'/' + QLatin1String(form) + u'/' + extensionUuid;
+            ASSERT_TRUE(write(folder + QStringLiteral("/metadata.json"), QByteArray(form) + " metadata"));
+            ASSERT_TRUE(write(folder + QStringLiteral("/extension.js"), form));
+        }
+        const QString userFolder = dir.filePath(QStringLiteral("home/gnome-shell/extensions"));
+        const QString copy = userFolder + u'/' + extensionUuid;
+        c.there(copy);
+        EXPECT_EQ(copyFormForShell(forms + QStringLiteral("/modules/") + extensionUuid, forms, userFolder),
+                  c.expected);
+        EXPECT_EQ(read(copy + QStringLiteral("/extension.js")), c.extension);
+        EXPECT_EQ(QDir(userFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{extensionUuid})
+            << "something besides the copy was left";
+    }
+}
+
 } // namespace
 
 } // namespace quillamore::gnome

@@ -264,6 +264,45 @@ TEST(GnomeScreenList, WithoutTheExtensionMutterLaysTheMonitorsOut) {
 
 // ---- windows
 
+// GetExtensionInfo's dictionary as GNOME Shell fills it: its state a double, the error a string.
+TEST(GnomeExtensionStatus, IsTheStateGnomeShellReports) {
+    using State = ExtensionStatus::State;
+    const auto info = [](double state, const QString& error = {}) {
+        return QVariant(QVariantMap{{QStringLiteral("uuid"), QStringLiteral("quillamore@quillamore.org")},
+                                    {QStringLiteral("state"), state},
+                                    {QStringLiteral("enabled"), true},
+                                    {QStringLiteral("error"), error}});
+    };
+    const struct {
+        const char* name;
+        QVariant info;
+        State state;
+        QString error;
+    } cases[] = {
+        {"enabled (ACTIVE from 46)", info(1), State::enabled, {}},
+        {"disabled (INACTIVE from 46)", info(2), State::disabled, {}},
+        {"in error", info(3, QStringLiteral("SyntaxError: import declarations may only appear at top level")),
+         State::error, QStringLiteral("SyntaxError: import declarations may only appear at top level")},
+        {"out of date, though enabled", info(4), State::outOfDate, {}},
+        {"loaded, never enabled", info(6), State::disabled, {}},
+        {"uninstalled", info(99), State::notInstalled, {}},
+        {"unknown to the shell", QVariant(QVariantMap{}), State::notInstalled, {}},
+        {"a state of a later shell", info(42), State::unknown, {}},
+        {"no state",
+         QVariant(QVariantMap{{QStringLiteral("uuid"), QStringLiteral("x")}}),
+         State::unknown,
+         {}},
+        {"no dictionary", QVariant(QStringLiteral("x")), State::unknown, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExtensionStatus status = extensionStatus(c.info, QStringLiteral("48.7"));
+        EXPECT_EQ(status.state, c.state);
+        EXPECT_EQ(status.error, c.error);
+        EXPECT_EQ(status.shellVersion, QStringLiteral("48.7"));
+    }
+}
+
 TEST(GnomeWindows, TheExtensionsDictionariesBecomeWindows) {
     const auto windows = shellWindows(first(QStringLiteral("windows.json")));
     ASSERT_TRUE(windows.has_value());

@@ -1,8 +1,8 @@
 // Quillamore's GNOME Shell extension: exports org.quillamore.Shell1 (data/org.quillamore.Shell1.xml)
 // while enabled.
 //
-// The one place that follows the shell's extension form (GNOME 43 and 44: init() returning an object
-// with enable() and disable(), modules through `imports`); service.js gets everything handed in.
+// The form GNOME 43 and 44 load: init() returning an object with enable() and disable(), modules through
+// `imports`. service.js gets everything handed in, so that both forms share it.
 /* exported init */
 
 const {Gio, GLib, Meta, Shell} = imports.gi;

@@ -2,7 +2,8 @@
 // windows, for Quillamore. Everything it sends comes straight from mutter's and the shell's signals.
 //
 // It imports nothing itself: extension.js hands it the shell's modules, so only that file follows the
-// shell's extension form from one GNOME version to the next.
+// shell's extension form (43/44 and 45+ have one each). What differs between mutter's releases is
+// chosen once, by what the running one offers, in mutterDifferences below.
 /* exported QuillamoreService */
 
 const BUS_NAME = 'org.quillamore.Shell';
@@ -42,12 +43,25 @@ const LISTING_CHANGES = [
     'notify::window-type',
 ];
 
+// The calls that differ between mutter's releases, picked by the functions the running one has.
+function mutterDifferences(Meta) {
+    const window = Meta.Window.prototype;
+    // 49 renamed the maximize calls; a bare maximize() there takes both directions
+    const flagCalls = typeof window.get_maximize_flags === 'function';
+    return {
+        maximizeFlags: flagCalls ? w => w.get_maximize_flags() : w => w.get_maximized(),
+        maximize: flagCalls ? (w, flags) => w.set_maximize_flags(flags) : (w, flags) => w.maximize(flags),
+        unmaximize: flagCalls ? (w, flags) => w.set_unmaximize_flags(flags) : (w, flags) => w.unmaximize(flags),
+    };
+}
+
 var QuillamoreService = class QuillamoreService {
     // shell: {Gio, GLib, Meta, Shell, Main, global, interfaceXml}
     constructor(shell) {
         this._gio = shell.Gio;
         this._glib = shell.GLib;
         this._meta = shell.Meta;
+        this._mutter = mutterDifferences(shell.Meta);
         this._main = shell.Main;
         this._global = shell.global;
         this._tracker = shell.Shell.WindowTracker.get_default();
@@ -81,6 +95,8 @@ var QuillamoreService = class QuillamoreService {
         this._connect(display, 'window-entered-monitor',
             (_display, monitor, window) => this._enteredMonitor(window, monitor));
         this._connect(this._main.layoutManager, 'monitors-changed', () => this._learnConnectors(true));
+        // an X11 window's `shown` does not always come (51); the window manager's map does
+        this._connect(this._global.window_manager, 'map', (_wm, actor) => this._firstShown(actor.meta_window));
 
         for (const window of display.list_all_windows())
             this._track(window, false);
@@ -137,7 +153,7 @@ var QuillamoreService = class QuillamoreService {
                 'id': GLib.Variant.new_uint64(window.get_id()),
                 'pid': GLib.Variant.new_int32(window.get_pid() > 0 ? window.get_pid() : -1),
                 'wm-class': GLib.Variant.new_string(window.get_wm_class() || ''),
-                'wm-class-instance': GLib.Variant.new_string(window.get_wm_class_instance() || ''),
+                'wm-class-instance': GLib.Variant.new_string(this._wmClassInstance(window)),
                 'app-id': GLib.Variant.new_string(this._appId(window)),
                 'title': GLib.Variant.new_string(window.get_title() || ''),
                 'frame': new GLib.Variant('(iiii)', [frame.x, frame.y, frame.width, frame.height]),
@@ -210,20 +226,22 @@ var QuillamoreService = class QuillamoreService {
         const otherMonitor = targetMonitor !== window.get_monitor();
         if (window.fullscreen && (!target['fullscreen'] || otherMonitor))
             window.unmake_fullscreen();
-        if (window.get_maximized() && (!target['maximized'] || otherMonitor))
-            window.unmaximize(Meta.MaximizeFlags.BOTH);
+        if (this._mutter.maximizeFlags(window) && (!target['maximized'] || otherMonitor))
+            this._mutter.unmaximize(window, Meta.MaximizeFlags.BOTH);
 
         let result = Result.APPLIED;
         const before = window.get_frame_rect();
         const moves = before.x !== x || before.y !== y;
         const resizes = before.width !== width || before.height !== height;
         // a window that stays full screen or maximized where it is has its frame from that state
-        const free = !window.fullscreen && !window.get_maximized();
+        const free = !window.fullscreen && !this._mutter.maximizeFlags(window);
         if (free && ((moves && !window.allows_move()) || (resizes && !window.allows_resize())))
             result = Result.REFUSED;
-        // without the plain move first mutter takes only the size of a move-and-resize
-        window.move_frame(false, x, y);
-        window.move_resize_frame(false, x, y, width, height);
+        // without the plain move first mutter takes only the size of a move-and-resize. As a user's move
+        // (user_op), so that mutter takes the monitor it lands on as the window's own and does not pull
+        // it back to the one it had before at the next change of monitors.
+        window.move_frame(true, x, y);
+        window.move_resize_frame(true, x, y, width, height);
 
         // mutter maximizes and fullscreens a window on the monitor it is on; a Wayland client's window gets
         // there only with the client's next frame, so the state waits for it to enter the target monitor
@@ -262,8 +280,8 @@ var QuillamoreService = class QuillamoreService {
 
     _applyMonitorState(window, target) {
         const Meta = this._meta;
-        if (target['maximized'] && window.get_maximized() !== Meta.MaximizeFlags.BOTH)
-            window.maximize(Meta.MaximizeFlags.BOTH);
+        if (target['maximized'] && this._mutter.maximizeFlags(window) !== Meta.MaximizeFlags.BOTH)
+            this._mutter.maximize(window, Meta.MaximizeFlags.BOTH);
         if (target['fullscreen'] && !window.fullscreen)
             window.make_fullscreen();
     }
@@ -294,6 +312,26 @@ var QuillamoreService = class QuillamoreService {
         }
     }
 
+    // Mutter 51 leaves it unset for X11 clients. Without it, the name X11 gives a client's resources by
+    // default, its program's name, then its class: a window is never known by less than before.
+    _wmClassInstance(window) {
+        const instance = window.get_wm_class_instance();
+        if (instance || window.get_client_type() === this._meta.WindowClientType.WAYLAND)
+            return instance || '';
+        const pid = window.get_pid();
+        if (pid > 0) {
+            try {
+                const [, bytes] = this._glib.file_get_contents(`/proc/${pid}/comm`);
+                const name = new TextDecoder().decode(bytes).trim();
+                if (name)
+                    return name;
+            } catch (e) {
+                // gone meanwhile, or in another process namespace
+            }
+        }
+        return window.get_wm_class() || '';
+    }
+
     _appId(window) {
         const app = this._tracker.get_window_app(window);
         if (app && !app.is_window_backed()) {
@@ -316,22 +354,24 @@ var QuillamoreService = class QuillamoreService {
         for (const signal of LISTING_CHANGES)
             ids.push(window.connect(signal, () => this._relist(window)));
         ids.push(window.connect('unmanaged', () => this._untrack(window)));
-        // a Wayland client's new window has its frame and monitor from mutter's placement only when first
-        // shown (after the client's first frame); an X11 window is placed as mutter takes it on, and one
-        // that opens minimized is placed as it is
-        if (opening && !window.minimized &&
-            window.get_client_type() === this._meta.WindowClientType.WAYLAND)
+        // A new window is listed from its first showing on: a Wayland client's has its frame and monitor
+        // from mutter's placement only then (after the client's first frame), and an X11 window moved
+        // before it is moved back by mutter once its frame, drawn by a client of its own, comes in. One
+        // that opens minimized is placed as it is.
+        if (opening && !window.minimized)
             this._unshown.add(window);
-        ids.push(window.connect('shown', () => {
-            if (this._unshown.delete(window))
-                this._relist(window);
-        }));
+        ids.push(window.connect('shown', () => this._firstShown(window)));
         this._windows.set(window, ids);
         if (this._isListed(window)) {
             this._listed.add(window.get_id());
             if (opening)
                 this._emit('WindowOpened', window.get_id());
         }
+    }
+
+    _firstShown(window) {
+        if (window && this._unshown.delete(window))
+            this._relist(window);
     }
 
     _untrack(window) {
