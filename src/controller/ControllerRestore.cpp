@@ -1,5 +1,6 @@
 #include "controller/ControllerPrivate.h"
 #include "model/DisplayConfigurationChange.h"
+#include "model/ShownDisplay.h"
 #include "notice/RestoreNotice.h"
 
 #include <QScopedValueRollback>
@@ -78,9 +79,10 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
     if (const auto profile = m_profiles.constFind(Display::key(current)); profile != m_profiles.cend()) {
         currentSetup = profile->label();
     } else {
+        // numbered as the notice's destinations are, so twins read as two
         QStringList names;
-        for (const Display& display : Display::ordered(current))
-            names.append(shown(display));
+        for (const ShownDisplay& display : shownDisplays(current, shown))
+            names.append(display.title);
         currentSetup = names.join(QStringLiteral(", "));
     }
     if (currentSetup.isEmpty())

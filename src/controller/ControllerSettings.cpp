@@ -1,5 +1,6 @@
 #include "controller/ControllerPrivate.h"
 #include "desktop/WindowAccess.h"
+#include "model/ShownDisplay.h"
 
 namespace quillamore {
 
@@ -48,7 +49,10 @@ void Controller::moveFocusedWindow(const QString& displayId) {
                                      [&](const Display& display) { return display.id == displayId; });
     if (target == m_displays.cend())
         return;
-    const QString name = displayName(*target);
+    // by its number too, so the message tells identical monitors apart as the menu's buttons do
+    const QString name =
+        titleOf(shownDisplays(m_displays, [this](const Display& display) { return displayName(display); }),
+                displayId);
     performPlacement(
         std::nullopt, [focused = *m_focusedWindow, display = *target,
                        name](WindowAccess& access, const QList<Display>& displays, const WorkToken& token) {

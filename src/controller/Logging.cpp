@@ -1,5 +1,7 @@
 #include "controller/Logging.h"
 
+#include "model/ShownDisplay.h"
+
 #include <cmath>
 
 namespace quillamore {
@@ -32,12 +34,13 @@ QString label(const QList<Display>& displays, const Profiles& profiles) {
 std::function<QString(const QString&)> displays(const QList<Display>& displays,
                                                 const QMap<QString, QString>& userNames) {
     QHash<QString, QString> shown;
-    int number = 0;
-    for (const Display& display : Display::ordered(displays))
-        shown.insert(display.id, QStringLiteral("%1 · %2 · %3 × %4")
-                                     .arg(++number)
-                                     .arg(userNames.value(display.id, display.name),
-                                          whole(display.frame.width), whole(display.frame.height)));
+    const QList<Display> ordered = Display::ordered(displays);
+    const QList<ShownDisplay> titled = shownDisplays(
+        ordered, [&](const Display& display) { return userNames.value(display.id, display.name); });
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        shown.insert(ordered[i].id, QStringLiteral("%1 · %2 × %3")
+                                        .arg(titled[i].title, whole(ordered[i].frame.width),
+                                             whole(ordered[i].frame.height)));
     return [shown, userNames](const QString& id) { return shown.value(id, userNames.value(id, id)); };
 }
 

@@ -85,12 +85,11 @@ QList<QPointF> dotGrid(const QSizeF& size) {
 
 QList<MapBadge> mapBadges(const MapFit& fit, const QList<Display>& displays, const DisplayNameRule& name) {
     QList<MapBadge> badges;
+    const QList<ShownDisplay> shown = shownDisplays(displays, name);
     const QList<Display> ordered = Display::ordered(displays);
     badges.reserve(ordered.size());
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        const Display& d = ordered[i];
-        badges.append(MapBadge{d.id, static_cast<int>(i + 1), name ? name(d) : d.name, fit.map(d.frame)});
-    }
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        badges.append(MapBadge{shown[i].id, shown[i].number, shown[i].name, fit.map(ordered[i].frame)});
     return badges;
 }
 
@@ -102,7 +101,7 @@ QString badgeAccessibleName(const MapBadge& badge, bool selectable) {
 }
 
 QString badgeToolTip(const MapBadge& badge) {
-    return Text::tr("Move focused window to %1").arg(badge.name);
+    return Text::tr("Move focused window to %1").arg(displayTitle(badge.number, badge.name));
 }
 
 } // namespace quillamore

@@ -2,6 +2,7 @@
 
 #include "model/Display.h"
 #include "model/SavedWindow.h"
+#include "model/ShownDisplay.h"
 
 #include <QList>
 #include <QPointF>
@@ -55,11 +56,11 @@ struct MapBadge {
     QRectF
         area; // the display's whole mapped frame: the badge is centred on it, a click anywhere in it counts
 };
-using DisplayNameRule = std::function<QString(const Display&)>;
 // Without a rule, a display shows its own name.
 QList<MapBadge> mapBadges(const MapFit& fit, const QList<Display>& displays, const DisplayNameRule& name);
 
-// What assistive technology and tool tips say for a badge.
+// What assistive technology and tool tips say for a badge; the tip names the display by its title, as the
+// badge's number alone would not tell identical monitors apart for a pointer resting on it.
 QString badgeAccessibleName(const MapBadge& badge, bool selectable);
 QString badgeToolTip(const MapBadge& badge);
 

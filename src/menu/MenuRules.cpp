@@ -1,6 +1,7 @@
 #include "menu/MenuRules.h"
 
 #include "controller/Names.h"
+#include "model/ShownDisplay.h"
 
 #include <QCoreApplication>
 
@@ -66,11 +67,8 @@ std::optional<QString> statusLine(const std::optional<QString>& storeError, cons
 QList<DisplayButton> displayButtons(const QList<Display>& displays,
                                     const std::function<QString(const Display&)>& name) {
     QList<DisplayButton> buttons;
-    int number = 0;
-    for (const Display& display : Display::ordered(displays)) {
-        const QString shown = name ? name(display) : display.name;
-        buttons.append(DisplayButton{display.id, QStringLiteral("%1 · %2").arg(++number).arg(shown), shown});
-    }
+    for (const ShownDisplay& shown : shownDisplays(displays, name))
+        buttons.append(DisplayButton{shown.id, shown.title, shown.name});
     return buttons;
 }
 

@@ -1,5 +1,7 @@
 #include "notice/RestoreNotice.h"
 
+#include "model/ShownDisplay.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
@@ -44,19 +46,22 @@ QString size(const Rect& frame) {
     return extent(frame.width) + QStringLiteral(" \u00D7 ") + extent(frame.height);
 }
 
-// The shown names of the displays whose ids are not among `others`, in desk order.
+// The titles of the displays whose ids are not among `others`, numbered in desk order among `displays`
+// as the form's rows and destinations are, so a missing twin is told from the one still there.
 QStringList namesMissingFrom(const QList<Display>& displays, const QSet<QString>& others,
                              const std::function<QString(const Display&)>& displayName) {
     QStringList names;
-    for (const Display& display : Display::ordered(displays)) {
-        if (!others.contains(display.id))
-            names.append(displayName(display));
+    for (const ShownDisplay& shown : shownDisplays(displays, displayName)) {
+        if (!others.contains(shown.id))
+            names.append(shown.title);
     }
     return names;
 }
 
 QString geometryDetail(const Layout& layout, const QList<Display>& current,
                        const std::function<QString(const Display&)>& displayName) {
+    // numbered as the connected displays are now, in the menu's order
+    const QList<ShownDisplay> connected = shownDisplays(current, displayName);
     QStringList lines;
     for (const Display& saved : layout.displays) {
         const auto now = std::find_if(current.begin(), current.end(),
@@ -65,7 +70,7 @@ QString geometryDetail(const Layout& layout, const QList<Display>& current,
             continue;
         if (saved.frame.width == now->frame.width && saved.frame.height == now->frame.height)
             continue;
-        lines.append(displayName(saved) + QStringLiteral(": ") + size(saved.frame) +
+        lines.append(titleOf(connected, saved.id) + QStringLiteral(": ") + size(saved.frame) +
                      QStringLiteral(" \u2192 ") + size(now->frame));
     }
     QString detail =
@@ -131,7 +136,7 @@ QString rowLabel(int index, const Display& saved) {
 }
 
 QString itemText(int index, const Display& connected) {
-    return QString::number(index + 1) + middleDot + connected.name;
+    return displayTitle(index + 1, connected.name);
 }
 
 QList<QString> preselection(const RestoreNotice& notice) {

@@ -9,6 +9,7 @@
 #include "kit/Icons.h"
 #include "kit/Look.h"
 #include "kit/ViewParts.h"
+#include "model/ShownDisplay.h"
 #include "settings/LayoutEditor.h"
 
 #include <QApplication>
@@ -412,8 +413,12 @@ void LayoutManager::refreshWindows(const std::optional<PinnedLayout>& active) {
     if (!active || !m_expanded)
         return;
     ShownWindows shown{active->layout.windows.isEmpty(), {}};
+    // numbered as the map above numbers its badges: twins without names of their own read alike otherwise
+    const QList<ShownDisplay> displays =
+        shownDisplays(active->layout.displays,
+                      [this](const Display& display) { return m_controller.displayName(display); });
     for (const layouts::WindowGroup& group : layouts::windowGroups(active->layout)) {
-        ShownGroup heading{m_controller.displayName(group.display), {}};
+        ShownGroup heading{titleOf(displays, group.display.id), {}};
         for (const SavedWindow& window : group.windows)
             heading.windows.append(ShownWindow{
                 window.id, layouts::windowLabel(window, m_controller.applicationName(window.app))});

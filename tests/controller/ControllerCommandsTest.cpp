@@ -330,7 +330,7 @@ TEST(ControllerSettings, MovesTheFocusedWindowToANamedDisplay) {
     controller.moveFocusedWindow(rightId);
     EXPECT_TRUE(controller.acting());
     r.settle();
-    EXPECT_EQ(controller.message(), QStringLiteral("Moved editor window to Studio."));
+    EXPECT_EQ(controller.message(), QStringLiteral("Moved editor window to 2 · Studio."));
     EXPECT_GE(r.frameOf(r.draft).x, 1920);
     ASSERT_TRUE(controller.undoLayout());
     EXPECT_EQ(controller.undoLayout()->windows[0].frame, (Rect{100, 100, 800, 600}));

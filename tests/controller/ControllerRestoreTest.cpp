@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](RestoreRig& r) { r.c().restore(true); },
             QStringLiteral("Adapt \u201CDesk\u201D to your displays?"),
             QStringLiteral("Display dimensions have changed since this layout was saved.\n"
-                           "Studio: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
+                           "1 \u00B7 Studio: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
                 fitting},
         TextCase{"primaryChanged",
                  [](RestoreRig& r) {
@@ -435,21 +435,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  [](RestoreRig& r) { r.restoreEvening(); },
                  QStringLiteral("\u201CEvening\u201D uses a different display setup"),
-                 QStringLiteral(
-                     "Saved setup: Office. Current setup: Desk.\n\nMissing: Third\n\nAdditional: Right\n\n") +
+                 QStringLiteral("Saved setup: Office. Current setup: Desk.\n\nMissing: 2 \u00B7 "
+                                "Third\n\nAdditional: 2 \u00B7 Right\n\n") +
                      chooseDestination},
-        TextCase{"namedDisplaysWithoutAProfileForTheConnectedSetup",
-                 [](RestoreRig& r) {
-                     return Profiles{{Display::key(r.leftAndThird), r.office()}};
-                 },
-                 {{leftId, QStringLiteral("Studio")},
-                  {rightId, QStringLiteral("Wide")},
-                  {thirdId, QStringLiteral("Projector")}},
-                 [](RestoreRig& r) { r.restoreEvening(); },
-                 QStringLiteral("\u201CEvening\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Office. Current setup: Studio, Wide.\n\nMissing: "
-                                "Projector\n\nAdditional: Wide\n\n") +
-                     chooseDestination},
+        TextCase{
+            "namedDisplaysWithoutAProfileForTheConnectedSetup",
+            [](RestoreRig& r) {
+                return Profiles{{Display::key(r.leftAndThird), r.office()}};
+            },
+            {{leftId, QStringLiteral("Studio")},
+             {rightId, QStringLiteral("Wide")},
+             {thirdId, QStringLiteral("Projector")}},
+            [](RestoreRig& r) { r.restoreEvening(); },
+            QStringLiteral("\u201CEvening\u201D uses a different display setup"),
+            QStringLiteral("Saved setup: Office. Current setup: 1 \u00B7 Studio, 2 \u00B7 Wide.\n\nMissing: "
+                           "2 \u00B7 Projector\n\nAdditional: 2 \u00B7 Wide\n\n") +
+                chooseDestination},
         TextCase{"additionalDisplayOfALayoutWithoutASetup",
                  none,
                  {{rightId, QStringLiteral("Wide")}},
@@ -459,18 +460,21 @@ INSTANTIATE_TEST_SUITE_P(
                          QStringLiteral("Inbox"));
                  },
                  QStringLiteral("\u201CInbox\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Inbox. Current setup: Left, Wide.\n\nAdditional: Wide\n\n") +
+                 QStringLiteral("Saved setup: Inbox. Current setup: 1 \u00B7 Left, 2 \u00B7 "
+                                "Wide.\n\nAdditional: 2 \u00B7 Wide\n\n") +
                      chooseDestination},
-        TextCase{"noDisplayConnected",
-                 deskAndOffice,
-                 {},
-                 [](RestoreRig& r) {
-                     r.screens.clear();
-                     r.c().restorePin(workPin, std::nullopt);
-                 },
-                 QStringLiteral("\u201CWork\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Desk. Current setup: No displays.\n\nMissing: Left, Right\n\n"
-                                "Connect a display to restore this layout.")}),
+        TextCase{
+            "noDisplayConnected",
+            deskAndOffice,
+            {},
+            [](RestoreRig& r) {
+                r.screens.clear();
+                r.c().restorePin(workPin, std::nullopt);
+            },
+            QStringLiteral("\u201CWork\u201D uses a different display setup"),
+            QStringLiteral(
+                "Saved setup: Desk. Current setup: No displays.\n\nMissing: 1 \u00B7 Left, 2 \u00B7 Right\n\n"
+                "Connect a display to restore this layout.")}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ControllerRestore, TheNoticeIsToldWhetherWindowsMayMove) {

@@ -183,7 +183,7 @@ TEST(MapBadges, NumberedInDeskOrderWithTheUsersNames) {
     EXPECT_EQ(badgeAccessibleName(mapBadges(fit, displays, named)[2], true),
               "Move focused window to display 3, Built-in");
     EXPECT_EQ(badgeAccessibleName(mapBadges(fit, displays, named)[0], false), "Display 1, DELL U2720Q");
-    EXPECT_EQ(badgeToolTip(mapBadges(fit, displays, named)[1]), "Move focused window to LG HDR 4K");
+    EXPECT_EQ(badgeToolTip(mapBadges(fit, displays, named)[1]), "Move focused window to 2 · LG HDR 4K");
 }
 
 // ---- the picture ----
@@ -364,13 +364,13 @@ TEST_F(DisplayMapPicture, TheBadgesSayWhatTheyDo) {
          true,
          true,
          {"Move focused window to display 1, Laptop", "Move focused window to display 2, DELL U2720Q"},
-         {"Move focused window to Laptop", "Move focused window to DELL U2720Q"},
+         {"Move focused window to 1 · Laptop", "Move focused window to 2 · DELL U2720Q"},
          true},
         {"buttons that cannot be used keep their tool tips",
          true,
          false,
          {"Move focused window to display 1, Laptop", "Move focused window to display 2, DELL U2720Q"},
-         {"Move focused window to Laptop", "Move focused window to DELL U2720Q"},
+         {"Move focused window to 1 · Laptop", "Move focused window to 2 · DELL U2720Q"},
          false},
         {"pictures only", false, true, {"Display 1, Laptop", "Display 2, DELL U2720Q"}, {"", ""}, false},
     };

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                  DisplayConfigurationChange::geometry,
                  QStringLiteral("Adapt \u201CDesk\u201D to your displays?"),
                  QStringLiteral("Display dimensions have changed since this layout was saved.\n"
-                                "Dell: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
+                                "1 \u00B7 Dell: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
                      fitting},
         TextCase{
             "bothResizedInStoredOrderWithWholePoints",
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
             DisplayConfigurationChange::geometry,
             QStringLiteral("Adapt \u201CDesk\u201D to your displays?"),
             QStringLiteral("Display dimensions have changed since this layout was saved.\n"
-                           "Studio: 1920 \u00D7 1080 \u2192 2560 \u00D7 1439\n"
-                           "Dell: 1440 \u00D7 900 \u2192 1280 \u00D7 800") +
+                           "2 \u00B7 Studio: 1920 \u00D7 1080 \u2192 2560 \u00D7 1439\n"
+                           "1 \u00B7 Dell: 1440 \u00D7 900 \u2192 1280 \u00D7 800") +
                 fitting},
         TextCase{"primaryOnly",
                  {dell, lg},
@@ -161,7 +161,19 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("Dell"),
                  DisplayConfigurationChange::hardware,
                  QStringLiteral("\u201CWork\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Desk. Current setup: Dell.\n\nMissing: LG\n\n") +
+                 QStringLiteral("Saved setup: Desk. Current setup: Dell.\n\nMissing: 2 \u00B7 LG\n\n") +
+                     chooseDestination},
+        TextCase{"aMissingTwinIsToldFromTheOneThatStayed",
+                 {dell, display(idC, QStringLiteral("Dell"), Rect{1440, 0, 1440, 900})},
+                 {display(idE, QStringLiteral("Dell"), Rect{-1440, 0, 1440, 900}), dell},
+                 {},
+                 QStringLiteral("Work"),
+                 QStringLiteral("Desk"),
+                 QStringLiteral("1 \u00B7 Dell, 2 \u00B7 Dell"),
+                 DisplayConfigurationChange::hardware,
+                 QStringLiteral("\u201CWork\u201D uses a different display setup"),
+                 QStringLiteral("Saved setup: Desk. Current setup: 1 \u00B7 Dell, 2 \u00B7 Dell.\n\n"
+                                "Missing: 2 \u00B7 Dell\n\nAdditional: 1 \u00B7 Dell\n\n") +
                      chooseDestination},
         TextCase{"additional",
                  {dell},
@@ -172,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("2-display setup"),
                  DisplayConfigurationChange::hardware,
                  QStringLiteral("\u201CWork\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Dell. Current setup: 2-display setup.\n\nAdditional: LG\n\n") +
+                 QStringLiteral(
+                     "Saved setup: Dell. Current setup: 2-display setup.\n\nAdditional: 2 \u00B7 LG\n\n") +
                      chooseDestination},
         TextCase{"missingAndAdditionalInDeskOrderWithUserNames",
                  {lg, display(idD, QStringLiteral("Acer"), Rect{-1280, 0, 1280, 1024}), dell},
@@ -185,19 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                  DisplayConfigurationChange::hardware,
                  QStringLiteral("\u201CEvening\u201D uses a different display setup"),
                  QStringLiteral("Saved setup: Office. Current setup: Dell, Projector, Eizo.\n\n"
-                                "Missing: Acer, Studio\n\nAdditional: Projector, Eizo\n\n") +
+                                "Missing: 1 \u00B7 Acer, 3 \u00B7 Studio\n\nAdditional: 2 \u00B7 Projector, "
+                                "3 \u00B7 Eizo\n\n") +
                      chooseDestination},
-        TextCase{"noDisplayConnected",
-                 {dell, lg},
-                 {},
-                 {},
-                 QStringLiteral("Work"),
-                 QStringLiteral("Desk"),
-                 QStringLiteral("No displays"),
-                 DisplayConfigurationChange::hardware,
-                 QStringLiteral("\u201CWork\u201D uses a different display setup"),
-                 QStringLiteral("Saved setup: Desk. Current setup: No displays.\n\nMissing: Dell, LG\n\n"
-                                "Connect a display to restore this layout.")},
+        TextCase{
+            "noDisplayConnected",
+            {dell, lg},
+            {},
+            {},
+            QStringLiteral("Work"),
+            QStringLiteral("Desk"),
+            QStringLiteral("No displays"),
+            DisplayConfigurationChange::hardware,
+            QStringLiteral("\u201CWork\u201D uses a different display setup"),
+            QStringLiteral(
+                "Saved setup: Desk. Current setup: No displays.\n\nMissing: 1 \u00B7 Dell, 2 \u00B7 LG\n\n"
+                "Connect a display to restore this layout.")},
         TextCase{
             "labelsVerbatim",
             {dell},
@@ -209,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
             DisplayConfigurationChange::hardware,
             QStringLiteral("\u201C  a \"name\"\nof two lines & more than sixty characters, kept whole, never "
                            "cut \u201D uses a different display setup"),
-            QStringLiteral("Saved setup: %1 saved. Current setup: \\n.\n\nMissing: Dell\n\n"
-                           "Additional: <b>\u201CTV\u201D</b>\n\n") +
+            QStringLiteral("Saved setup: %1 saved. Current setup: \\n.\n\nMissing: 1 \u00B7 Dell\n\n"
+                           "Additional: 1 \u00B7 <b>\u201CTV\u201D</b>\n\n") +
                 chooseDestination}),
     [](const auto& param) { return std::string(param.param.name); });
 

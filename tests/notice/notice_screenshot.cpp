@@ -46,7 +46,7 @@ RestoreNotice hardwareNotice() {
     const QList<Display> current{display(builtIn, QStringLiteral("eDP-1"), 0, 1440, 900, true),
                                  display(benq, QStringLiteral("BenQ PD2705Q"), 1440, 2560, 1440, false)};
     return *RestoreNotice::make(layout, QStringLiteral("Office"), QStringLiteral("Office"),
-                                QStringLiteral("Built-in Retina, BenQ PD2705Q"), current, shownName);
+                                QStringLiteral("1 · Built-in Retina, 2 · BenQ PD2705Q"), current, shownName);
 }
 
 RestoreNotice geometryNotice() {

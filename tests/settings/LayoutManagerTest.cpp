@@ -519,7 +519,7 @@ TEST_F(LayoutManagerTest, SavedWindowsAreListedByDisplayWithTheirApplicationName
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggle->isChecked() && shown(QStringLiteral("windowLabel")); }));
     // desk order: the left display first, whatever order the windows were saved in
     EXPECT_EQ(shownTexts(QStringLiteral("displayHeading")),
-              (QStringList{QStringLiteral("Left"), QStringLiteral("Big screen")}));
+              (QStringList{QStringLiteral("1 · Left"), QStringLiteral("2 · Big screen")}));
     EXPECT_EQ(shownTexts(QStringLiteral("windowLabel")),
               (QStringList{QStringLiteral("xterm"), QStringLiteral("xterm · Shell"),
                            QStringLiteral("Text Editor · Notes")}));
@@ -535,9 +535,9 @@ TEST_F(LayoutManagerTest, SavedWindowsAreListedByDisplayWithTheirApplicationName
     // a display renamed elsewhere shows at once, and the group stays open
     r.c().renameDisplay(leftId, QStringLiteral("Laptop"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return shownTexts(QStringLiteral("displayHeading")).contains(QStringLiteral("Laptop")); }));
+        [&] { return shownTexts(QStringLiteral("displayHeading")).contains(QStringLiteral("1 · Laptop")); }));
     EXPECT_EQ(shownTexts(QStringLiteral("displayHeading")),
-              (QStringList{QStringLiteral("Laptop"), QStringLiteral("Big screen")}));
+              (QStringList{QStringLiteral("1 · Laptop"), QStringLiteral("2 · Big screen")}));
 }
 
 TEST_F(LayoutManagerTest, DeletingTheActivePinPicksTheFirstRemaining) {
