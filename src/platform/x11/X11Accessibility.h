@@ -22,6 +22,8 @@ public:
 
     Trust isProcessTrusted() override;
     void requestTrust() override;
+    // The watcher's count, on its thread while it runs.
+    std::optional<quint64> windowsGeneration() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
     Element applicationElement(qint32 pid) override;
