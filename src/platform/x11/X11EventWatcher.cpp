@@ -2,12 +2,80 @@
 
 #include <xcb/dpms.h>
 #include <xcb/randr.h>
+#include <xcb/xcbext.h>
 
 #include <QSocketNotifier>
+
+#include <sys/uio.h>
 
 #include <utility>
 
 namespace quillamore {
+
+namespace {
+
+// Debian 12's xcb-dpms stops before DPMS 1.2, whose InfoNotify tells every turn of the screens' power
+// (X servers from 21.1 on); its request and event are written here as the protocol has them. Generic
+// events reach only a client that told the server which version of them it speaks.
+xcb_extension_t genericEvents = {"Generic Event Extension", 0};
+constexpr quint8 geQueryVersion = 0;
+constexpr quint8 dpmsSelectInput = 8;
+constexpr quint32 dpmsInfoNotifyMask = 1;
+constexpr quint16 dpmsInfoNotify = 0;
+
+struct DpmsInfoNotifyEvent {
+    quint8 responseType;
+    quint8 extension;
+    quint16 sequence;
+    quint32 length;
+    quint16 eventType;
+    quint8 pad0[2];
+    quint32 timestamp;
+    quint16 powerLevel;
+    quint8 state;
+};
+
+unsigned sendRequest(x11::Connection& c, xcb_extension_t* extension, quint8 opcode, void* body, size_t size,
+                     bool hasReply) {
+    iovec parts[4];
+    parts[2].iov_base = body;
+    parts[2].iov_len = size;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -size & 3;
+    xcb_protocol_request_t request{2, extension, opcode, quint8(hasReply ? 0 : 1)};
+    return xcb_send_request(c.raw(), hasReply ? XCB_REQUEST_CHECKED : 0, parts + 2, &request);
+}
+
+// True when the server sends InfoNotify to this connection from now on.
+bool selectDpmsEvents(x11::Connection& c) {
+    const x11::Deadline deadline = x11::deadlineAfter(0.35);
+    auto version =
+        c.pending(xcb_dpms_get_version(c.raw(), 1, 2)).take<xcb_dpms_get_version_reply_t>(deadline);
+    if (!version || version->server_major_version < 1 ||
+        (version->server_major_version == 1 && version->server_minor_version < 2))
+        return false;
+    const xcb_query_extension_reply_t* ge = xcb_get_extension_data(c.raw(), &genericEvents);
+    if (!ge || !ge->present)
+        return false;
+    struct {
+        quint8 major, minor;
+        quint16 length, clientMajor, clientMinor;
+    } geVersion{0, 0, 2, 1, 0};
+    x11::Pending geReply(&c,
+                         sendRequest(c, &genericEvents, geQueryVersion, &geVersion, sizeof geVersion, true));
+    if (!geReply.take<xcb_generic_reply_t>(deadline))
+        return false;
+    struct {
+        quint8 major, minor;
+        quint16 length;
+        quint32 mask;
+    } select{0, 0, 2, dpmsInfoNotifyMask};
+    sendRequest(c, &xcb_dpms_id, dpmsSelectInput, &select, sizeof select, false);
+    c.flush();
+    return true;
+}
+
+} // namespace
 
 X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens,
                                  Notifications& notifications, x11::WindowRegistry* registry, QObject* parent)
@@ -37,8 +105,11 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY);
     }
-    if (const auto* dpms = xcb_get_extension_data(c.raw(), &xcb_dpms_id); dpms && dpms->present)
+    if (const auto* dpms = xcb_get_extension_data(c.raw(), &xcb_dpms_id); dpms && dpms->present) {
         m_hasDpms = true;
+        m_dpmsEvents = selectDpmsEvents(c);
+        m_dpmsOpcode = dpms->major_opcode;
+    }
     c.flush();
 
     refreshClients();
@@ -48,7 +119,8 @@ X11EventWatcher::X11EventWatcher(const QByteArray& displayName, Screens& screens
 
     m_notifier = new QSocketNotifier(c.fd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11EventWatcher::readEvents);
-    if (m_hasDpms)
+    // an older server says nothing of its power turns: asked every second
+    if (m_hasDpms && !m_dpmsEvents)
         m_dpmsTimer.start();
     readEvents(); // replies above may have queued events already
 }
@@ -133,6 +205,12 @@ void X11EventWatcher::handle(const xcb_generic_event_t* event) {
         return;
     }
     switch (type) {
+    case XCB_GE_GENERIC: {
+        const auto* e = reinterpret_cast<const DpmsInfoNotifyEvent*>(event);
+        if (m_dpmsEvents && e->extension == m_dpmsOpcode && e->eventType == dpmsInfoNotify)
+            m_power.heard(!e->state || e->powerLevel == XCB_DPMS_DPMS_MODE_ON, m_notifications);
+        break;
+    }
     case XCB_PROPERTY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (e->window == c.root() && e->atom == c.atom(x11::Atom::_NET_CLIENT_LIST)) {

@@ -68,6 +68,8 @@ private:
     QTimer m_dpmsTimer;
     ScreenPower m_power;
     bool m_hasDpms = false;
+    bool m_dpmsEvents = false;
+    quint8 m_dpmsOpcode = 0;
     std::unordered_set<xcb_window_t> m_clients;
     std::unordered_set<xcb_window_t> m_docks;
     xcb_window_t m_checkWindow = XCB_NONE;
