@@ -88,6 +88,8 @@ public:
     // displays) and the changes a scan could see: the tick then runs on those announcements, and every
     // second only while a read went unanswered or a step is overdue. Set before start().
     void setAnnouncedChanges(bool on) { m_announced = on; }
+    // Whether the tick's timer runs now.
+    bool ticksEverySecond() const { return m_timer.isActive(); }
     void start();
     void stop();
     // Saves the latest samples' checkpoint, if automation runs. Touches no platform service, so it is

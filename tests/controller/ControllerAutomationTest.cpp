@@ -566,6 +566,43 @@ TEST(AutomationTiming, AChangeIsScannedAtTheNextSample) {
     EXPECT_EQ(framesByTitle(w.r.storedProfiles().value(bothKey).layout), frames(draftHome, shellHome));
 }
 
+// A platform that announces its changes is not polled: the tick's timer runs only while a read went
+// unanswered or a step could not be taken when it was due.
+TEST(AutomationTiming, TicksOnlyWhileSomethingIsUnanswered) {
+    World w(true);
+    w.r.make();
+    w.r.c().setAnnouncedChanges(true);
+    w.r.c().start();
+    w.r.settle();
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    w.r.accessibility.setTrustUnknown();
+    emit w.r.notifications.accessMayHaveChanged();
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.accessibility.setTrusted(true);
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    w.r.screens.setFailing(true);
+    emit w.r.notifications.screenParametersChanged();
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.screens.setFailing(false);
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    // switched on again, the first sample is due at once and waits for the next tick
+    w.r.c().setAutomatic(false);
+    w.r.c().setAutomatic(true);
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    // a platform that does not announce is asked every second
+    Rig polled;
+    polled.started();
+    EXPECT_TRUE(polled.c().ticksEverySecond());
+}
+
 TEST(AutomationTiming, NoAlarmWhileNothingCanHappen) {
     World w;
     w.r.started();
