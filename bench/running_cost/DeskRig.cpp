@@ -62,9 +62,15 @@ public:
             return fail("the X server's CPU could not be read");
         m_figures.serverIdleMsPerMinute = cpuMsBetween(*idleStart.server, *idleEnd.server) /
                                           secondsBetween(idleStart.at, idleEnd.at) * 60.0;
+        say("%d windows: %d moves of one window by the user, without the program", windows(), userMoves);
+        const std::optional<MoveCost> alone = moveOneWindow(m_figures.serverIdleMsPerMinute, NAN);
+        if (!alone)
+            return fail("the window the user moves did not move");
+        m_figures.serverMsPerMoveAlone = alone->serverMs;
 
         if (!startProgram())
             return std::nullopt;
+
         // past the restore after launch and the first samples
         say("%d windows: the program settles for 8 s", windows());
         m_run.wait(8000);
@@ -82,6 +88,16 @@ public:
         summarise(start, end);
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
+
+        say("%d windows: %d moves of one window by the user, with the program", windows(), userMoves);
+        const std::optional<MoveCost> moved =
+            moveOneWindow(m_figures.serverMsPerMinute, m_figures.programCpuPercent * 600.0);
+        if (!moved)
+            return fail("the window the user moves did not move");
+        if (!m_run.runs())
+            return fail("the program ended while a window was moved");
+        m_figures.programMsPerMove = moved->programMs;
+        m_figures.serverMsPerMove = moved->serverMs;
 
         for (int round = 1; round <= m_options.replugs; ++round) {
             const std::optional<Replug> result = replug();
@@ -131,6 +147,40 @@ private:
     };
 
     int windows() const { return m_figures.windows; }
+
+    static constexpr int userMoves = 5;
+    static constexpr int userMoveGapMs = 5000;
+    struct MoveCost {
+        double programMs = NAN;
+        double serverMs = NAN;
+    };
+    // One window moved by the user (its client asks, the window manager moves it) every 5 s, longer than
+    // a sample takes to come; the CPU of each move, less what the idle pace (ms a minute) would have used.
+    std::optional<MoveCost> moveOneWindow(double serverIdleMsPerMinute, double programIdleMsPerMinute) {
+        const QString window = QString::number(m_clients.front()->windows().front());
+        const Reading start = read();
+        for (int i = 0; i < userMoves; ++i) {
+            const QStringList place = i % 2 == 0 ? QStringList{QStringLiteral("600"), QStringLiteral("300")}
+                                                 : QStringList{QStringLiteral("200"), QStringLiteral("100")};
+            if (m_desk.run(QStringList{QStringLiteral("xdotool"), QStringLiteral("windowmove"), window} +
+                           place) != 0)
+                return std::nullopt;
+            m_run.wait(userMoveGapMs);
+        }
+        const Reading end = read();
+        // back where the replugs expect it, and long enough for a sample to see it there
+        if (!start.server || !end.server || !moveAll(m_places))
+            return std::nullopt;
+        m_run.wait(userMoveGapMs);
+        const double minutes = secondsBetween(start.at, end.at) / 60.0;
+        MoveCost cost;
+        cost.serverMs =
+            (cpuMsBetween(*start.server, *end.server) - serverIdleMsPerMinute * minutes) / userMoves;
+        if (start.program && end.program)
+            cost.programMs =
+                (cpuMsBetween(*start.program, *end.program) - programIdleMsPerMinute * minutes) / userMoves;
+        return cost;
+    }
 
     std::nullopt_t fail(const char* why) {
         say("%d windows: %s", windows(), why);
@@ -342,6 +392,10 @@ private:
     void summarise(const Reading& start, const Reading& end) {
         const double seconds = secondsBetween(start.at, end.at);
         m_figures.programCpuPercent = cpuMsBetween(*start.program, *end.program) / (seconds * 1000.0) * 100.0;
+        m_figures.wakeupsPerSecond = wakeupsBetween(*start.program, *end.program) / seconds;
+        say("%d windows: the program's CPU, ms: %.3f (%lld threads, then %lld; %.0f by its ticks)", windows(),
+            cpuMsBetween(*start.program, *end.program), qlonglong(start.program->threads.size()),
+            qlonglong(end.program->threads.size()), end.program->tickMs - start.program->tickMs);
         m_figures.serverMsPerMinute = cpuMsBetween(*start.server, *end.server) / seconds * 60.0;
 
         m_run.takeSamples(start.at, end.at, m_figures);

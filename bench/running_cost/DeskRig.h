@@ -44,7 +44,9 @@ struct Memory {
 struct ProgramFigures {
     int windows = 0;
     double programCpuPercent = NAN; // of one core
-    int samples = 0;
+    // how often a second its threads were put on a CPU over the idle period
+    double wakeupsPerSecond = NAN;
+    int samples = 0; // the samples that scanned
     double samplesPerMinute = NAN;
     double gapMin = NAN, gapMedian = NAN, gapMax = NAN; // seconds between consecutive samples
     std::vector<double> replugs; // seconds from the replug to every window back; -1: not back
@@ -76,13 +78,19 @@ struct ProgramFigures {
 struct Figures : ProgramFigures {
     double serverMsPerMinute = NAN;     // X server CPU with the program running
     double serverIdleMsPerMinute = NAN; // X server CPU on the same desk before the program started
+    // one window moved by the user: the program's CPU and the X server's, with the program running and
+    // before it started, each less the idle pace, in ms
+    double programMsPerMove = NAN;
+    double serverMsPerMove = NAN;
+    double serverMsPerMoveAlone = NAN;
     // resident memory 2 s after the menu and then the settings window were opened
     Memory settings;
 
     QString line() const {
-        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
+        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18")
             .arg(windows)
             .arg(programCpuPercent, 0, 'g', 6)
+            .arg(wakeupsPerSecond, 0, 'g', 6)
             .arg(serverMsPerMinute, 0, 'g', 6)
             .arg(serverIdleMsPerMinute, 0, 'g', 6)
             .arg(samples)
@@ -90,28 +98,35 @@ struct Figures : ProgramFigures {
             .arg(gapMin, 0, 'g', 6)
             .arg(gapMedian, 0, 'g', 6)
             .arg(gapMax, 0, 'g', 6)
-            .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text(), settings.text());
+            .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text(), settings.text())
+            .arg(programMsPerMove, 0, 'g', 6)
+            .arg(serverMsPerMove, 0, 'g', 6)
+            .arg(serverMsPerMoveAlone, 0, 'g', 6);
     }
 
     static std::optional<Figures> parse(const QString& text) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() != 15 || words[0] != QStringLiteral("figures"))
+        if (words.size() != 19 || words[0] != QStringLiteral("figures"))
             return std::nullopt;
         Figures f;
         f.windows = words[1].toInt();
         f.programCpuPercent = words[2].toDouble();
-        f.serverMsPerMinute = words[3].toDouble();
-        f.serverIdleMsPerMinute = words[4].toDouble();
-        f.samples = words[5].toInt();
-        f.samplesPerMinute = words[6].toDouble();
-        f.gapMin = words[7].toDouble();
-        f.gapMedian = words[8].toDouble();
-        f.gapMax = words[9].toDouble();
-        f.replugs = parseNumbers(words[10]);
-        f.settledToBack = parseNumbers(words[11]);
-        f.idle = Memory::parse(words[12]);
-        f.replugged = Memory::parse(words[13]);
-        f.settings = Memory::parse(words[14]);
+        f.wakeupsPerSecond = words[3].toDouble();
+        f.serverMsPerMinute = words[4].toDouble();
+        f.serverIdleMsPerMinute = words[5].toDouble();
+        f.samples = words[6].toInt();
+        f.samplesPerMinute = words[7].toDouble();
+        f.gapMin = words[8].toDouble();
+        f.gapMedian = words[9].toDouble();
+        f.gapMax = words[10].toDouble();
+        f.replugs = parseNumbers(words[11]);
+        f.settledToBack = parseNumbers(words[12]);
+        f.idle = Memory::parse(words[13]);
+        f.replugged = Memory::parse(words[14]);
+        f.settings = Memory::parse(words[15]);
+        f.programMsPerMove = words[16].toDouble();
+        f.serverMsPerMove = words[17].toDouble();
+        f.serverMsPerMoveAlone = words[18].toDouble();
         return f;
     }
 };

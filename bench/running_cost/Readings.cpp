@@ -68,6 +68,7 @@ std::optional<CpuTime> cpuTime(pid_t pid) {
             return time; // no schedstat, or the thread just ended: the ticks have to do
         ns += double(times->at(0));
         time.timeslices.insert(thread, times->at(2));
+        time.runNs.insert(thread, times->at(0));
     }
     time.threadMs = ns / 1e6;
     return time;
@@ -75,8 +76,13 @@ std::optional<CpuTime> cpuTime(pid_t pid) {
 
 double cpuMsBetween(const CpuTime& from, const CpuTime& to) {
     const double ticks = to.tickMs - from.tickMs;
-    const double fine = to.threadMs - from.threadMs;
-    if (from.threads == to.threads && !std::isnan(fine) && std::abs(ticks - fine) <= 25)
+    if (std::isnan(from.threadMs) || std::isnan(to.threadMs))
+        return ticks;
+    double ns = 0;
+    for (auto it = to.runNs.cbegin(); it != to.runNs.cend(); ++it)
+        ns += double(it.value() - from.runNs.value(it.key(), 0));
+    const double fine = ns / 1e6;
+    if (std::abs(ticks - fine) <= 25)
         return fine;
     return ticks;
 }
@@ -110,6 +116,16 @@ double timeslicesBetween(const CpuTime& from, const CpuTime& to) {
     for (auto it = to.timeslices.cbegin(); it != to.timeslices.cend(); ++it)
         if (const auto before = from.timeslices.constFind(it.key()); before != from.timeslices.cend())
             slices += double(it.value() - before.value());
+    return slices;
+}
+
+double wakeupsBetween(const CpuTime& from, const CpuTime& to) {
+    double slices = 0;
+    for (auto it = to.timeslices.cbegin(); it != to.timeslices.cend(); ++it)
+        slices += double(it.value() - from.timeslices.value(it.key(), 0));
+    for (auto it = from.timeslices.cbegin(); it != from.timeslices.cend(); ++it)
+        if (!to.timeslices.contains(it.key()))
+            slices += 1;
     return slices;
 }
 

@@ -43,17 +43,23 @@ struct CpuTime {
     // per thread, the times it was put on a CPU (schedstat's third figure): each is a wakeup, or a
     // return after being preempted
     QHash<QString, qulonglong> timeslices;
+    // per thread, its run time in nanoseconds
+    QHash<QString, qulonglong> runNs;
 };
 
 std::optional<CpuTime> cpuTime(pid_t pid);
 
-// The CPU milliseconds used between two readings: the threads' fine figure when the same threads ran
-// throughout and it agrees with the ticks (a thread that came and went between the readings shows as a
-// larger tick count), the ticks otherwise.
+// The CPU milliseconds used between two readings: the threads' fine figure (a thread that started
+// meanwhile with all of its time, one that ended with none, as its time went with it) when it agrees with
+// the ticks (a thread that came and went between the readings shows as a larger tick count), the ticks
+// otherwise.
 double cpuMsBetween(const CpuTime& from, const CpuTime& to);
 
 // How often the threads that ran throughout were put on a CPU between two readings.
 double timeslicesBetween(const CpuTime& from, const CpuTime& to);
+// The same over every thread: one that started meanwhile with all of its count, one that ended once, for
+// its last wakeup.
+double wakeupsBetween(const CpuTime& from, const CpuTime& to);
 
 // VmRSS and VmHWM from /proc/<pid>/status; nothing when either is missing.
 std::optional<Memory> memory(pid_t pid);
@@ -63,7 +69,8 @@ std::optional<Memory> memory(pid_t pid);
 // own time stamp, which the gaps between samples are taken from so our polling delay stays out of them.
 class CaptureLog {
 public:
-    enum class Kind { sample, capture, settled, restore };
+    // standing: a sample the program took without a scan, as nothing had changed since the last one
+    enum class Kind { sample, standing, capture, settled, restore };
     struct Line {
         BenchClock::time_point seen;
         double programSeconds = NAN;
@@ -107,7 +114,9 @@ private:
         const QList<QByteArray> words = text.simplified().split(' ');
         Kind kind = Kind::capture;
         if (words.size() >= 3 && words[1] == "quillamore.capture")
-            kind = words[2] == "sample" || words[2] == "sample:" ? Kind::sample : Kind::capture;
+            kind = words[2] == "sample" || words[2] == "sample:"
+                       ? (text.contains("as the last scan found them") ? Kind::standing : Kind::sample)
+                       : Kind::capture;
         else if (words.size() >= 4 && words[1] == "quillamore.restore")
             kind = words[2] == "displays" && words[3] == "settled;" ? Kind::settled : Kind::restore;
         else {

@@ -42,20 +42,25 @@ bool moveUntilThere(ProgramRun& run, WindowAccess& mover, const Frames& frames,
         [&] {
             WindowAccess::Scan scan;
             const QHash<QUuid, Rect> now = frames(&scan);
+            QHash<QUuid, WindowState> states;
+            for (const SavedWindow& window : scan.windows)
+                states.insert(window.id, window.state);
             const bool ask = BenchClock::now() - lastAsked >= std::chrono::milliseconds(500);
-            bool all = true;
+            // all asked for together, as the program asks: one at a time, a thousand windows take longer
+            // than the wait
+            QList<MoveRequest> moves;
             for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
                 if (now.contains(it.key()) && close(now.value(it.key()), it.value()))
                     continue;
-                all = false;
-                if (ask)
-                    mover.move(scan.handles, it.key(), it.value());
+                moves.append(MoveRequest{it.key(), it.value(), states.value(it.key())});
             }
-            if (ask)
+            if (ask && !moves.isEmpty()) {
+                mover.move(scan.handles, moves);
                 lastAsked = BenchClock::now();
-            return all;
+            }
+            return moves.isEmpty();
         },
-        10000);
+        20000);
 }
 
 } // namespace quillamore

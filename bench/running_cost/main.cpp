@@ -126,10 +126,16 @@ void reportReplugs(const ProgramFigures& f) {
 
 void report(const Figures& f, const Options& options) {
     std::printf("%d windows\n", f.windows);
-    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  program CPU: %s %% of one core, %s wake-ups a second\n",
+                qPrintable(fixed(f.programCpuPercent, 4)), qPrintable(fixed(f.wakeupsPerSecond, 2)));
     std::printf("  X server CPU: %s ms/min with the program, %s ms/min before it started: %s ms/min caused\n",
                 qPrintable(fixed(f.serverMsPerMinute, 1)), qPrintable(fixed(f.serverIdleMsPerMinute, 1)),
                 qPrintable(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1)));
+    std::printf(
+        "  one window moved by the user: %s ms of the program's CPU; X server %s ms with the program, %s ms "
+        "before it started\n",
+        qPrintable(fixed(f.programMsPerMove, 2)), qPrintable(fixed(f.serverMsPerMove, 2)),
+        qPrintable(fixed(f.serverMsPerMoveAlone, 2)));
     reportSamples(f, options);
     reportReplugs(f);
     std::printf("  memory, MB: after the idle period %s; after the replugs %s; after the menu and the "
@@ -142,8 +148,10 @@ void report(const Figures& f, const Options& options) {
 void table(const std::vector<Figures>& all) {
     QStringList header{QStringLiteral("figure")}, rule{QStringLiteral("---")};
     QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList wakeups{QStringLiteral("idle wake-ups a second")};
     QStringList server{QStringLiteral("X server CPU caused, ms/min (with / without the program)")};
-    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList move{QStringLiteral("one user move: program CPU / X server CPU it caused, ms")};
+    QStringList samples{QStringLiteral("samples that scanned, per min (gaps min/median/max, s)")};
     QStringList replug{QStringLiteral("replug to back, s: median (range)")};
     QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
     QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
@@ -153,10 +161,13 @@ void table(const std::vector<Figures>& all) {
     for (const Figures& f : all) {
         header << QStringLiteral("%1 windows").arg(f.windows);
         rule << QStringLiteral("---");
-        cpu << fixed(f.programCpuPercent, 3);
+        cpu << fixed(f.programCpuPercent, 4);
+        wakeups << fixed(f.wakeupsPerSecond, 2);
         server << QStringLiteral("%1 (%2 / %3)")
                       .arg(fixed(f.serverMsPerMinute - f.serverIdleMsPerMinute, 1),
                            fixed(f.serverMsPerMinute, 1), fixed(f.serverIdleMsPerMinute, 1));
+        move << QStringLiteral("%1 / %2").arg(fixed(f.programMsPerMove, 2),
+                                              fixed(f.serverMsPerMove - f.serverMsPerMoveAlone, 2));
         samples << QStringLiteral("%1 (%2/%3/%4)")
                        .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
                             fixed(f.gapMax, 2));
@@ -168,7 +179,7 @@ void table(const std::vector<Figures>& all) {
     }
     std::printf("\n");
     for (const QStringList& row :
-         {header, rule, cpu, server, samples, replug, settled, idle, replugged, settings})
+         {header, rule, cpu, wakeups, server, move, samples, replug, settled, idle, replugged, settings})
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     std::fflush(stdout);
 }
@@ -181,7 +192,8 @@ QString loadText(const ShellLoad& l) {
 
 void report(const GnomeFigures& f, const Options& options) {
     std::printf("GNOME, %d windows\n", f.windows);
-    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  program CPU: %s %% of one core, %s wake-ups a second\n",
+                qPrintable(fixed(f.programCpuPercent, 4)), qPrintable(fixed(f.wakeupsPerSecond, 2)));
     std::printf("  gnome-shell: %s with the extension, %s without it, %s with the program running\n",
                 qPrintable(loadText(f.extensionOn)), qPrintable(loadText(f.extensionOff)),
                 qPrintable(loadText(f.withProgram)));

@@ -99,7 +99,9 @@ void Controller::requestRestore(const Layout& requested, const QString& requeste
 
     RestoreChoice choice{RestoreChoice::Cancel{}};
     if (m_noticePresenter) {
-        // no `Batch` spans the dialog: what happens while it is open is published as it happens
+        // no `Batch` spans the dialog: what happens while it is open is published as it happens; the
+        // samples that stood until it opened are taken first, as none is while it is open
+        catchUpSamples();
         // raised for exactly as long as the notice is on screen, however the call ends
         const QScopedValueRollback showing(m_showingRestoreNotice, true);
         choice = m_noticePresenter->present(*notice, m_trusted);

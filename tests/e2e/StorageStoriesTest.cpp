@@ -212,9 +212,10 @@ TEST_P(DamagedFile, StaysAsItWasWhileTheProgramRunsAndEnds) {
     expectUntouched("the launch wait");
 
     ASSERT_TRUE(hands->move(notes, left, Rect{600, 400, 420, 320}));
-    // a sample that began before the move may still end after it: the second one surely saw it
+    // the move makes the next sample scan the desk again (one already under way when the window moved is
+    // followed by another), while a sample of an unchanged desk reads nothing
     const int samples = occurrences(program.stderrText(), "sample on ");
-    ASSERT_TRUE(logged("sample on ", samples + 2));
+    ASSERT_TRUE(logged("sample on ", samples + 1));
     expectUntouched("samples");
 
     // nothing can be saved, and the command says so rather than that it was done
