@@ -196,6 +196,10 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
         return QCoreApplication::translate("quillamore::commands",
                                            "Quillamore cannot read or move windows here: it needs its GNOME "
                                            "Shell extension, which is not enabled.");
+    if (!state.trusted && state.route == AccessRoute::kwinScript)
+        return QCoreApplication::translate(
+            "quillamore::commands", "Quillamore cannot read or move windows here: KWin did not run its "
+                                    "script (KWin 6 is needed).");
     if (!state.trusted)
         return Text::tr("Quillamore cannot read or move windows here: it needs an X11 session with an "
                         "EWMH window manager.");

@@ -232,6 +232,12 @@ void AppShell::explainAccess() {
                "extension. Turn on extensions and “Quillamore” in the Extensions app. If it isn’t listed "
                "there, log out and back in: GNOME Shell finds a newly installed extension only when it "
                "starts. Once the extension runs, access follows by itself."));
+    } else if (m_controller.accessRoute() == AccessRoute::kwinScript) {
+        box->setInformativeText(
+            tr("In KDE Plasma on Wayland, Quillamore reads and moves windows through its own KWin script, "
+               "which it asks KWin to run while Quillamore runs. KWin did not run it: Quillamore needs "
+               "KWin 6 (Plasma 6) and its script installed beside the program. Once KWin runs the script, "
+               "access follows by itself."));
     } else {
         box->setInformativeText(
             tr("It needs an X11 session with a window manager that follows the EWMH standard, such as "
