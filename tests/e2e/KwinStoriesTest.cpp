@@ -196,6 +196,39 @@ TEST_F(KwinStory, APinnedLayoutComesBackOnRequest) {
     EXPECT_TRUE(comeBackTo(atHome, 10000));
 }
 
+// The focused window goes to display 2, a Wayland one as well as an XWayland one: the program moves them
+// through its script, never through XWayland, which knows nothing of the Wayland window.
+TEST_F(KwinStory, TheFocusedWindowMovesToDisplay2) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.monitors());
+    const QRect rightOutput{1440, 0, 1440, 900};
+    for (const QString& name : {wayland, xwayland}) {
+        SCOPED_TRACE(name.toStdString());
+        // opened last, it has the focus
+        ASSERT_NO_FATAL_FAILURE(open(name));
+        ASSERT_TRUE(move(name, QPoint(200, 150)));
+        ASSERT_TRUE(KwinDesk::waitUntil([&] { return desk.activeWindow() == windows.value(name); }))
+            << "it never got the focus";
+        const QSize size = frame(name).value_or(QRect()).size();
+        const Result moved = program.command({QStringLiteral("move-window"), QStringLiteral("2")});
+        EXPECT_EQ(moved.code, 0) << moved;
+        std::optional<QRect> now;
+        EXPECT_TRUE(program.runsUntil(
+            [&] {
+                now = frame(name);
+                return now && rightOutput.contains(*now);
+            },
+            5000))
+            << "it is at "
+            << (now ? std::to_string(now->x()) + "," + std::to_string(now->y()) : std::string("gone"));
+        if (now) {
+            EXPECT_LE(std::abs(now->width() - size.width()), 13);
+        }
+        // the program moved it and left the focus where it was
+        EXPECT_EQ(desk.activeWindow(), windows.value(name));
+    }
+}
+
 } // namespace
 
 } // namespace quillamore::e2e

@@ -345,6 +345,13 @@ QJsonValue KwinDesk::evaluate(const QString& code) {
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("answer"));
 }
 
+QString KwinDesk::activeWindow() {
+    return evaluate(
+               QStringLiteral(
+                   "answer = workspace.activeWindow ? workspace.activeWindow.internalId.toString() : '';"))
+        .toString();
+}
+
 QJsonArray KwinDesk::windows() {
     return evaluate(
                QStringLiteral("answer = workspace.windowList().filter((w) => w.normalWindow).map((w) => ({"

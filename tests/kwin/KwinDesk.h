@@ -89,6 +89,8 @@ public:
     // The first window whose resource class or caption is `name`, once it shows; an empty object after
     // `timeoutMs`.
     QJsonObject waitForWindow(const QString& name, int timeoutMs = 10000);
+    // KWin's id of the window that has the focus; empty when none has.
+    QString activeWindow();
     // Runs a piece of JavaScript in KWin, `result` a JSON value it leaves in the variable `answer`.
     QJsonValue evaluate(const QString& code);
 
