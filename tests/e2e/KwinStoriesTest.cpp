@@ -115,6 +115,41 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Drags the window by a point inside it, Meta held, until its top-left corner is there, as a user moves
+    // windows; KWin then counts it as moved by the user.
+    testing::AssertionResult drag(const QString& name, const QPoint& corner) {
+        const std::optional<QRect> now = frame(name);
+        if (!now)
+            return testing::AssertionFailure() << "no " << name.toStdString() << " to drag";
+        // by a point no other window covers, near one of its corners
+        std::optional<QPoint> grip;
+        for (const QPoint& p : {now->topLeft() + QPoint(30, 30), now->topRight() + QPoint(-30, 30),
+                                now->bottomLeft() + QPoint(30, -30), now->bottomRight() + QPoint(-30, -30)}) {
+            bool covered = false;
+            for (auto it = windows.cbegin(); it != windows.cend(); ++it)
+                if (it.key() != name && frame(it.key()).value_or(QRect()).contains(p))
+                    covered = true;
+            if (!covered) {
+                grip = p;
+                break;
+            }
+        }
+        if (!grip)
+            return testing::AssertionFailure() << "no point of " << name.toStdString() << " to take it by";
+        if (!desk.drag(*grip, corner + (*grip - now->topLeft())))
+            return testing::AssertionFailure() << "the drag did not go through KWin's input";
+        std::optional<QRect> there;
+        if (!KwinDesk::waitUntil([&] {
+                there = frame(name);
+                return there && within2(there->topLeft(), corner);
+            }))
+            return testing::AssertionFailure()
+                   << "the drag left " << name.toStdString() << " at "
+                   << (there ? std::to_string(there->x()) + "," + std::to_string(there->y())
+                             : std::string("gone"));
+        return testing::AssertionSuccess();
+    }
+
     void arrange(const Arrangement& arrangement) {
         for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
             ASSERT_TRUE(move(it.key(), it.value()));
@@ -165,7 +200,7 @@ const Interruption interruptions[] = {unplugged, whileLocked};
 class KwinInterrupted : public KwinStory, public testing::WithParamInterface<Interruption> {};
 
 // KWin puts back by itself the windows it moved off an unplugged output and that were left alone; these
-// are moved meanwhile, and the program puts them back.
+// the user drags meanwhile, and the program puts them back.
 TEST_P(KwinInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
     const Interruption& interruption = GetParam();
     ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
@@ -176,8 +211,12 @@ TEST_P(KwinInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
     const QString withBoth = program.status().section(u'\n', 0, 0);
     ASSERT_TRUE(desk.unplug(QStringLiteral("Virtual-1")));
     ASSERT_TRUE(program.noticed(withBoth, QLatin1String(interruption.meanwhile)));
-    ASSERT_NO_FATAL_FAILURE(arrange(meanwhile));
+    // the user drags them about on the output left, so KWin will not put them back itself
+    for (const QString& name : {xwayland, wayland})
+        ASSERT_TRUE(drag(name, meanwhile.value(name)));
     ASSERT_TRUE(desk.replug(QStringLiteral("Virtual-1")));
+    // KWin leaves the windows the user moved where they are
+    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
     if (interruption.end)
         interruption.end(*logind);
     EXPECT_TRUE(comeBackTo(atHome));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -164,10 +165,13 @@ bool KwinDesk::startKwin(const Options&) {
         return false;
     }
     QFile::setPermissions(kwin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // no barrier holds a drag at the edge between the outputs; no animations to wait for
+    // no barrier holds a drag at the edge between the outputs, and a dragged window snaps to nothing; no
+    // animations to wait for
     processes::writeFile(m_home + QStringLiteral("/.config/kwinrc"),
                          "[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n"
                          "[KDE]\nAnimationDurationFactor=0\n"
+                         "[MouseBindings]\nCommandAllKey=Meta\nCommandAll1=Move\n"
+                         "[Windows]\nBorderSnapZone=0\nWindowSnapZone=0\nCenterSnapZone=0\n"
                          "[Compositing]\nAnimationSpeed=0\n");
     const QString x11File = m_dir + QStringLiteral("/x11");
     // KWin starts the helper with Xwayland's display and authority in its environment
@@ -343,6 +347,41 @@ QJsonValue KwinDesk::evaluate(const QString& code) {
     QFile::remove(path);
     const QString json = m_probe.answers.take(serial);
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("answer"));
+}
+
+bool KwinDesk::drag(const QPoint& from, const QPoint& to) {
+    const QString client = m_dir + QStringLiteral("/eis_drag.py");
+    if (!QFileInfo::exists(client) &&
+        !QFile::copy(QStringLiteral(QUILLAMORE_SOURCE_DIR "/tests/kwin/eis_drag.py"), client))
+        return false;
+    const QString service = QStringLiteral("org.kde.KWin");
+    const QString path = QStringLiteral("/org/kde/KWin/EIS/RemoteDesktop");
+    const QString interface = QStringLiteral("org.kde.KWin.EIS.RemoteDesktop");
+    QDBusMessage connect =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("connectToEIS"));
+    // keyboard and pointer
+    connect << 3;
+    const QDBusMessage connected = bus().call(connect, QDBus::Block, 5000);
+    if (connected.type() != QDBusMessage::ReplyMessage || connected.arguments().size() < 2)
+        return false;
+    const auto eis = connected.arguments().at(0).value<QDBusUnixFileDescriptor>();
+    const int cookie = connected.arguments().at(1).toInt();
+    // the client inherits the connection: a copy without close-on-exec
+    const int fd = ::dup(eis.fileDescriptor());
+    const constexpr int metaKey = 125;
+    const pid_t pid = spawn({QStringLiteral("python3"), client, QString::number(fd),
+                             QString::number(from.x()), QString::number(from.y()), QString::number(to.x()),
+                             QString::number(to.y()), QString::number(metaKey)},
+                            QStringLiteral("eis-drag"));
+    ::close(fd);
+    int status = -1;
+    waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 15000);
+    std::erase(m_processes, pid);
+    QDBusMessage disconnect =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("disconnect"));
+    disconnect << cookie;
+    bus().call(disconnect, QDBus::Block, 5000);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QString KwinDesk::activeWindow() {

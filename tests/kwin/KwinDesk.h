@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,10 @@ public:
     // The first window whose resource class or caption is `name`, once it shows; an empty object after
     // `timeoutMs`.
     QJsonObject waitForWindow(const QString& name, int timeoutMs = 10000);
+    // A drag with the pointer through KWin's input, as a user makes it: the Meta key held (KWin's modifier
+    // for moving a window by any point of it), the left button pressed at `from` and released at `to`,
+    // in KWin's layout. Sent by a libei client on the EIS connection KWin hands out.
+    bool drag(const QPoint& from, const QPoint& to);
     // KWin's id of the window that has the focus; empty when none has.
     QString activeWindow();
     // Runs a piece of JavaScript in KWin, `result` a JSON value it leaves in the variable `answer`.
