@@ -398,7 +398,8 @@ QJsonArray KwinDesk::windows() {
                               " caption: w.caption, x: w.frameGeometry.x, y: w.frameGeometry.y,"
                               " width: w.frameGeometry.width, height: w.frameGeometry.height,"
                               " output: w.output ? w.output.name : '', maximize: w.maximizeMode,"
-                              " fullScreen: w.fullScreen, minimized: w.minimized }));"))
+                              " fullScreen: w.fullScreen, minimized: w.minimized,"
+                              " stack: workspace.stackingOrder.indexOf(w) }));"))
         .toArray();
 }
 

@@ -85,7 +85,8 @@ public:
     QStringList outputs();
 
     // The windows as KWin has them, read by a script of the test's own: each an object with id, pid,
-    // resourceClass, caption, x, y, width, height, output, maximize, fullScreen, minimized.
+    // resourceClass, caption, x, y, width, height, output, maximize, fullScreen, minimized, and stack (its
+    // place in KWin's stacking order, higher above).
     QJsonArray windows();
     // The first window whose resource class or caption is `name`, once it shows; an empty object after
     // `timeoutMs`.
