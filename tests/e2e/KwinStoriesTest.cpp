@@ -70,6 +70,8 @@ protected:
         // the session's end: the program goes by itself, with status 0, its script unloaded
         if (program.isRunning() && !HasFailure()) {
             EXPECT_TRUE(program.endsWithTerm());
+            EXPECT_FALSE(desk.scriptLoaded(QStringLiteral("quillamore")))
+                << "KWin still runs the program's script";
         }
         program.kill();
         logind.reset();

@@ -154,7 +154,10 @@ TEST_F(KwinBackend, AppliesABatchOfFramesAndStatesWithAnAnswerEachWithoutTakingT
     const Element term = openWindow(xterm, QStringLiteral("xterm"));
     const Element demo = openWindow(gtkDemo, QStringLiteral("gtk3-demo"));
     ASSERT_TRUE(term.isValid() && demo.isValid());
-    const QString focusedBefore = platform->accessibility().report()->active;
+    // the demo, opened last, has the focus once KWin has said so
+    const QString focusedBefore = kwinWindow(QStringLiteral("gtk3-demo"))[QStringLiteral("id")].toString();
+    ASSERT_TRUE(
+        KwinDesk::waitUntil([&] { return platform->accessibility().report()->active == focusedBefore; }));
 
     WindowState maximized;
     maximized.maximizedVertically = maximized.maximizedHorizontally = true;

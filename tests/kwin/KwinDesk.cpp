@@ -384,6 +384,15 @@ bool KwinDesk::drag(const QPoint& from, const QPoint& to) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool KwinDesk::scriptLoaded(const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+        QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
+    call << name;
+    const QDBusMessage reply = bus().call(call, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
 QString KwinDesk::activeWindow() {
     return evaluate(
                QStringLiteral(

@@ -95,6 +95,8 @@ public:
     // for moving a window by any point of it), the left button pressed at `from` and released at `to`,
     // in KWin's layout. Sent by a libei client on the EIS connection KWin hands out.
     bool drag(const QPoint& from, const QPoint& to);
+    // Whether KWin has a script of that name loaded.
+    bool scriptLoaded(const QString& name);
     // KWin's id of the window that has the focus; empty when none has.
     QString activeWindow();
     // Runs a piece of JavaScript in KWin, `result` a JSON value it leaves in the variable `answer`.
