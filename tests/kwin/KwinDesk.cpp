@@ -292,24 +292,40 @@ bool KwinDesk::doctor(const QStringList& arguments) {
                                 QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("kscreen-doctor")} +
                     arguments);
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command.takeFirst(), command);
-    if (!process.waitForFinished(10000)) {
+    const bool finished = process.waitForFinished(10000);
+    if (!finished) {
         process.kill();
         process.waitForFinished(1000);
-        return false;
     }
-    return process.exitCode() == 0;
+    QFile log(m_dir + QStringLiteral("/kscreen-doctor.log"));
+    if (log.open(QIODevice::Append))
+        log.write(arguments.join(u' ').toUtf8() + '\n' + process.readAll());
+    return finished && process.exitCode() == 0;
+}
+
+// kscreen-doctor reads KWin's outputs before it changes them, and on a loaded machine it may give up on
+// that: it is asked again, a few times, until KWin lists the outputs as asked.
+bool KwinDesk::changeOutputs(const QStringList& arguments,
+                             const std::function<bool(const QStringList&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        doctor(arguments);
+        if (waitUntil([&] { return done(outputs()); }, 3000))
+            return true;
+    }
+    return false;
 }
 
 bool KwinDesk::unplug(const QString& output) {
-    return doctor({QStringLiteral("output.%1.disable").arg(output)}) &&
-           waitUntil([&] { return !outputs().contains(output); }, 5000);
+    return changeOutputs({QStringLiteral("output.%1.disable").arg(output)},
+                         [&](const QStringList& now) { return !now.contains(output); });
 }
 
 bool KwinDesk::replug(const QString& output) {
-    return doctor({QStringLiteral("output.%1.enable").arg(output),
-                   QStringLiteral("output.%1.position.%2,0").arg(output).arg(outputWidth)}) &&
-           waitUntil([&] { return outputs().contains(output); }, 5000);
+    return changeOutputs({QStringLiteral("output.%1.enable").arg(output),
+                          QStringLiteral("output.%1.position.%2,0").arg(output).arg(outputWidth)},
+                         [&](const QStringList& now) { return now.contains(output); });
 }
 
 QJsonValue KwinDesk::evaluate(const QString& code) {

@@ -107,6 +107,7 @@ public:
 
 private:
     bool doctor(const QStringList& arguments);
+    bool changeOutputs(const QStringList& arguments, const std::function<bool(const QStringList&)>& done);
     QStringList rootCommand(const QStringList& command) const;
     QStringList environment() const;
     void exportEnvironment();

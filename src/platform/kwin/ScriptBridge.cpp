@@ -97,18 +97,21 @@ bool ScriptBridge::load(const QString& scriptPath) {
     const int id = loadedAnswer.arguments().constFirst().toInt(&ok);
     if (!ok || id < 0)
         return false;
+    // the script may ask for work before KWin has answered the call that runs it
+    {
+        std::lock_guard lock(m_mutex);
+        m_loaded = true;
+    }
     for (const QString& path : scriptPaths(id)) {
         const QDBusMessage run =
             m_bus.call(QDBusMessage::createMethodCall(
                            kwinService, path, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
                        QDBus::Block, kwinTimeoutMs);
-        if (run.type() == QDBusMessage::ReplyMessage) {
-            std::lock_guard lock(m_mutex);
-            m_loaded = true;
-            m_runPath = path;
+        if (run.type() == QDBusMessage::ReplyMessage)
             return true;
-        }
     }
+    std::lock_guard lock(m_mutex);
+    m_loaded = false;
     return false;
 }
 

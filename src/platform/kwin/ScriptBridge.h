@@ -97,7 +97,6 @@ private:
     QDBusConnection m_bus;
     QThread m_thread;
     ScriptEndpoint* m_endpoint = nullptr; // lives on m_thread
-    QString m_runPath;
 
     mutable std::mutex m_mutex; // guards everything below
     mutable std::condition_variable m_changed;
