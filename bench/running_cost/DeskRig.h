@@ -18,8 +18,8 @@
 namespace quillamore {
 
 struct Options {
-    // the X test desk, or the headless GNOME Shell one
-    enum class Desk { x11, gnome };
+    // the X test desk, the headless GNOME Shell one or the headless KWin one
+    enum class Desk { x11, gnome, kwin };
     Desk desk = Desk::x11;
     int seconds = 60;
     int replugs = 5;

@@ -13,6 +13,9 @@
 #ifdef QUILLAMORE_GNOME_RIG
 #include "GnomeRig.h"
 #endif
+#ifdef QUILLAMORE_KWIN_RIG
+#include "KwinRig.h"
+#endif
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,8 +53,11 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
             options.program = QFileInfo(value).absoluteFilePath();
             ok = ok && QFileInfo(value).isExecutable();
         } else if (name == QStringLiteral("--desk")) {
-            options.desk = value == QStringLiteral("gnome") ? Options::Desk::gnome : Options::Desk::x11;
-            ok = ok && (value == QStringLiteral("gnome") || value == QStringLiteral("x11"));
+            options.desk = value == QStringLiteral("gnome")  ? Options::Desk::gnome
+                           : value == QStringLiteral("kwin") ? Options::Desk::kwin
+                                                             : Options::Desk::x11;
+            ok = ok && (value == QStringLiteral("gnome") || value == QStringLiteral("kwin") ||
+                        value == QStringLiteral("x11"));
         } else if (name == QStringLiteral("--windows")) {
             countsGiven = true;
             options.windows.clear();
@@ -64,13 +70,13 @@ std::optional<Options> parseOptions(const QStringList& arguments) {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "usage: running_cost [--desk x11|gnome] [--seconds 60] [--replugs 5] "
+            std::fprintf(stderr, "usage: running_cost [--desk x11|gnome|kwin] [--seconds 60] [--replugs 5] "
                                  "[--windows 40,250] [--program PATH]\n");
             return std::nullopt;
         }
     }
     // a few windows: each is drawn by the shell in software
-    if (options.desk == Options::Desk::gnome && !countsGiven)
+    if (options.desk != Options::Desk::x11 && !countsGiven)
         options.windows = {8};
     return options;
 }
@@ -251,6 +257,62 @@ void table(const std::vector<GnomeFigures>& all) {
 }
 #endif
 
+#ifdef QUILLAMORE_KWIN_RIG
+void report(const KwinFigures& f, const Options& options) {
+    std::printf("KWin, %d windows\n", f.windows);
+    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  kwin_wayland: %s ms/min before the program started, %s ms/min with the program and its "
+                "script running\n",
+                qPrintable(fixed(f.kwinAlone, 1)), qPrintable(fixed(f.kwinWithProgram, 1)));
+    std::printf("  calls between the script and the program while idle: %s per minute\n",
+                qPrintable(fixed(f.callsPerMinute, 1)));
+    reportSamples(f, options);
+    std::printf(
+        "  replug without the program: %d of the %d windows of the returning output, dragged meanwhile, "
+        "back after 6 s\n",
+        f.backWithoutProgram, f.awayWindows);
+    reportReplugs(f);
+    std::printf("  memory, MB: after the idle period %s; after the replugs %s\n",
+                qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)));
+    std::fflush(stdout);
+}
+
+void table(const std::vector<KwinFigures>& all) {
+    QStringList header{QStringLiteral("figure (KWin)")}, rule{QStringLiteral("---")};
+    QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList alone{QStringLiteral("kwin_wayland before the program started, ms/min")};
+    QStringList with{QStringLiteral("kwin_wayland with the program and its script, ms/min")};
+    QStringList calls{QStringLiteral("script calls while idle, per minute")};
+    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList kwinBack{
+        QStringLiteral("dragged windows of the returning output back 6 s after a replug without "
+                       "the program")};
+    QStringList replug{QStringLiteral("replug to back, s: median (range)")};
+    QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
+    QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
+    for (const KwinFigures& f : all) {
+        header << QStringLiteral("%1 windows").arg(f.windows);
+        rule << QStringLiteral("---");
+        cpu << fixed(f.programCpuPercent, 3);
+        alone << fixed(f.kwinAlone, 1);
+        with << fixed(f.kwinWithProgram, 1);
+        calls << fixed(f.callsPerMinute, 1);
+        samples << QStringLiteral("%1 (%2/%3/%4)")
+                       .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
+                            fixed(f.gapMax, 2));
+        kwinBack << QStringLiteral("%1 of %2").arg(f.backWithoutProgram).arg(f.awayWindows);
+        replug << rangeText(f.replugs, QStringLiteral("not back"));
+        settled << rangeText(f.settledToBack, QStringLiteral("without a figure"));
+        idle << memoryText(f.idle);
+    }
+    std::printf("\n");
+    for (const QStringList& row :
+         {header, rule, cpu, alone, with, calls, samples, kwinBack, replug, settled, idle})
+        std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
+    std::fflush(stdout);
+}
+#endif
+
 // Runs one window count in a child process (the same program, told only that count), passing its
 // report on and keeping its figures.
 template <typename Measured> std::optional<Measured> runChild(const Options& options, int windows) {
@@ -259,7 +321,9 @@ template <typename Measured> std::optional<Measured> runChild(const Options& opt
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--desk"),
-                 options.desk == Options::Desk::gnome ? QStringLiteral("gnome") : QStringLiteral("x11"),
+                 options.desk == Options::Desk::gnome  ? QStringLiteral("gnome")
+                 : options.desk == Options::Desk::kwin ? QStringLiteral("kwin")
+                                                       : QStringLiteral("x11"),
                  QStringLiteral("--seconds"), QString::number(options.seconds), QStringLiteral("--replugs"),
                  QString::number(options.replugs), QStringLiteral("--windows"), QString::number(windows),
                  QStringLiteral("--program"), options.program, QStringLiteral("--child")});
@@ -331,6 +395,14 @@ int main(int argc, char** argv) {
         return measureAll<GnomeFigures>(*options, child, measureOnGnomeDesk);
 #else
         std::fprintf(stderr, "running_cost: built without the GNOME desk\n");
+        return 2;
+#endif
+    }
+    if (options->desk == Options::Desk::kwin) {
+#ifdef QUILLAMORE_KWIN_RIG
+        return measureAll<KwinFigures>(*options, child, measureOnKwinDesk);
+#else
+        std::fprintf(stderr, "running_cost: built without the KWin desk\n");
         return 2;
 #endif
     }

@@ -24,6 +24,14 @@ gnome_packages=(
 # gnome51 (scripts/lib/roots.sh makes the roots).
 gnome_root_packages=("${gnome_packages[@]}")
 
+# The KWin test desk (tests/kwin): headless KWin 6 with Xwayland, its output tool, the same two clients,
+# and libei with Python for the tests' drags through KWin's input, in the Debian 13 root that
+# scripts/lib/roots.sh makes (KWin 6 is not in Debian 12).
+kwin_root_packages=(
+    kwin-wayland kwin-common xwayland libkscreen-bin qt6-wayland qdbus-qt6 dbus gtk-3-examples xterm
+    libei1 python3
+)
+
 # Installs whichever of the named packages are missing; leaves apt alone when all are present.
 ensure_packages() {
     local missing=()

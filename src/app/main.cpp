@@ -13,6 +13,7 @@
 #include "platform/dbus/SessionBusProbe.h"
 #include "platform/dbus/SingleInstance.h"
 #include "platform/gnome/GnomePlatform.h"
+#include "platform/kwin/KwinPlatform.h"
 #include "platform/Notifications.h"
 #include "platform/SessionKind.h"
 #include "platform/SettingsDefaults.h"
@@ -113,17 +114,19 @@ std::optional<QString> missingDisplay() {
 
 // Why the program cannot work in the session it was started in, or nothing when it can. Under Wayland
 // XWayland shows only the X11 clients: acting through it would leave every Wayland window alone and
-// still report success, so only GNOME Shell, through the program's extension, serves one.
+// still report success, so only GNOME Shell and KWin, through the program's extension and script, serve
+// one.
 std::optional<QString> unservedSession(Backend backend) {
     switch (backend) {
     case Backend::x11:
     case Backend::gnome:
+    case Backend::kwin:
         return std::nullopt;
     case Backend::unsupportedWayland:
         return QCoreApplication::translate(
-            "quillamore", "Quillamore works in an X11 session with an EWMH window manager and in GNOME on "
-                          "Wayland, but this is another Wayland desktop, where it cannot move other "
-                          "applications' windows.\n");
+            "quillamore", "Quillamore works in an X11 session with an EWMH window manager, in GNOME on "
+                          "Wayland and in KDE Plasma on Wayland, but this is another Wayland desktop, where "
+                          "it cannot move other applications' windows.\n");
     }
     return std::nullopt;
 }
@@ -135,6 +138,11 @@ QString displaySentence(Backend backend, const QString& missing) {
         return QCoreApplication::translate("quillamore",
                                            "Quillamore shows its own windows through XWayland in GNOME on "
                                            "Wayland, but %1; XWayland must be enabled in the session.\n")
+            .arg(missing);
+    if (backend == Backend::kwin)
+        return QCoreApplication::translate("quillamore",
+                                           "Quillamore shows its own windows through XWayland in KDE Plasma "
+                                           "on Wayland, but %1; XWayland must be enabled in the session.\n")
             .arg(missing);
     return QCoreApplication::translate("quillamore",
                                        "Quillamore needs an X11 session with an EWMH window manager, but "
@@ -155,6 +163,16 @@ public:
             compositorRunning = [] { return true; };
             return;
         }
+        if (backend == Backend::kwin) {
+            KwinPlatform& kwin = m_kwin.emplace(
+                notifications, KwinPlatform::installedScript(QCoreApplication::applicationDirPath()));
+            screens = &kwin.screens();
+            accessibility = &kwin.accessibility();
+            workspace = &kwin.workspace();
+            // KWin on Wayland always composites
+            compositorRunning = [] { return true; };
+            return;
+        }
         X11Platform& x11 = m_x11.emplace(notifications);
         screens = &x11.screens();
         accessibility = &x11.accessibility();
@@ -170,6 +188,7 @@ public:
 private:
     std::optional<X11Platform> m_x11;
     std::optional<GnomePlatform> m_gnome;
+    std::optional<KwinPlatform> m_kwin;
 };
 
 // Builds the platform services and the controller, and runs the event loop until the program quits.
@@ -330,8 +349,8 @@ int main(int argc, char* argv[]) {
     // instance, so a refused start keeps no later start in the real session out.
     qputenv("QT_QPA_PLATFORM", "xcb");
     const quillamore::Backend backend =
-        quillamore::chooseBackend(quillamore::SessionMarkers::fromEnvironment(), [] {
-            return quillamore::sessionBusNameHasOwner(QStringLiteral("org.gnome.Shell"));
+        quillamore::chooseBackend(quillamore::SessionMarkers::fromEnvironment(), [](const QString& name) {
+            return quillamore::sessionBusNameHasOwner(name);
         });
     qCDebug(quillamore::logSession).noquote() << "desktop backend:" << quillamore::backendName(backend);
     if (const auto unserved = quillamore::unservedSession(backend)) {

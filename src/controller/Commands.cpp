@@ -195,6 +195,10 @@ std::optional<QString> refusal(const RemoteRequest& request, const State& state)
     // the checks the menu's rules make, first those that hold for every window command
     if (!state.trusted && state.route == AccessRoute::shellExtension)
         return access::extensionRefusal(state.extension);
+    if (!state.trusted && state.route == AccessRoute::kwinScript)
+        return QCoreApplication::translate(
+            "quillamore::commands", "Quillamore cannot read or move windows here: KWin did not run its "
+                                    "script (KWin 6 is needed).");
     if (!state.trusted)
         return Text::tr("Quillamore cannot read or move windows here: it needs an X11 session with an "
                         "EWMH window manager.");

@@ -111,6 +111,7 @@ enum class Trust : quint8 { trusted, untrusted, unknown };
 enum class AccessRoute : quint8 {
     windowManager,  // an X11 session with an EWMH window manager
     shellExtension, // the program's GNOME Shell extension, enabled
+    kwinScript,     // the program's KWin script, loaded into KWin
 };
 
 // What the desktop says of the program's own GNOME Shell extension, for the texts that explain a

@@ -1,9 +1,12 @@
 #include "platform/SessionKind.h"
 
+#include <QStringList>
+
 namespace quillamore {
 
 SessionMarkers SessionMarkers::fromEnvironment() {
-    return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY")};
+    return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP")};
 }
 
 bool SessionMarkers::isWayland() const {
@@ -13,10 +16,22 @@ bool SessionMarkers::isWayland() const {
     return type == QStringLiteral("wayland") || !waylandDisplay.trimmed().isEmpty();
 }
 
-Backend chooseBackend(const SessionMarkers& markers, const std::function<bool()>& gnomeShellOnBus) {
+bool SessionMarkers::isKde() const {
+    const QStringList names = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    for (const QString& name : names)
+        if (name.trimmed().compare(QStringLiteral("KDE"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Backend chooseBackend(const SessionMarkers& markers, const std::function<bool(const QString&)>& nameOnBus) {
     if (!markers.isWayland())
         return Backend::x11;
-    return gnomeShellOnBus && gnomeShellOnBus() ? Backend::gnome : Backend::unsupportedWayland;
+    if (!nameOnBus)
+        return Backend::unsupportedWayland;
+    if (markers.isKde() && nameOnBus(QStringLiteral("org.kde.KWin")))
+        return Backend::kwin;
+    return nameOnBus(QStringLiteral("org.gnome.Shell")) ? Backend::gnome : Backend::unsupportedWayland;
 }
 
 QString backendName(Backend backend) {
@@ -25,6 +40,8 @@ QString backendName(Backend backend) {
         return QStringLiteral("X11");
     case Backend::gnome:
         return QStringLiteral("GNOME Shell on Wayland");
+    case Backend::kwin:
+        return QStringLiteral("KWin on Wayland (KDE Plasma)");
     case Backend::unsupportedWayland:
         return QStringLiteral("none (an unsupported Wayland desktop)");
     }

@@ -229,6 +229,12 @@ void AppShell::explainAccess() {
                         tr("Quillamore can’t read or move windows in this session."), QMessageBox::Ok);
     if (m_controller.accessRoute() == AccessRoute::shellExtension) {
         box->setInformativeText(access::extensionHelp(m_controller.extensionStatus()));
+    } else if (m_controller.accessRoute() == AccessRoute::kwinScript) {
+        box->setInformativeText(
+            tr("In KDE Plasma on Wayland, Quillamore reads and moves windows through its own KWin script, "
+               "which it asks KWin to run while Quillamore runs. KWin did not run it: Quillamore needs "
+               "KWin 6 (Plasma 6) and its script installed beside the program. Once KWin runs the script, "
+               "access follows by itself."));
     } else {
         box->setInformativeText(
             tr("It needs an X11 session with a window manager that follows the EWMH standard, such as "

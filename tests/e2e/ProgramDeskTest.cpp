@@ -27,8 +27,8 @@ const QString left = QStringLiteral("Left note");
 const Rect moved{600, 400, 420, 320};
 // How the program refuses a Wayland desktop it cannot work with.
 constexpr const char* unsupportedWayland =
-    "works in an X11 session with an EWMH window manager and in GNOME on Wayland, but this is another "
-    "Wayland desktop, where it cannot move other applications' windows";
+    "works in an X11 session with an EWMH window manager, in GNOME on Wayland and in KDE Plasma on Wayland, "
+    "but this is another Wayland desktop, where it cannot move other applications' windows";
 
 class ProgramDesk : public e2e::Story {
 protected:
@@ -184,7 +184,8 @@ TEST_F(ProgramDesk, WithoutAnXDisplayItSaysWhyAndLeavesTheSessionFree) {
 // restore a few windows, leave the Wayland ones alone and still look like success. Another Wayland desktop
 // is refused before the program touches the display, and the later real start stays free. GNOME Shell is
 // served through the program's extension, never through the X display: with a shell on the bus that has
-// no extension (and no mutter), the program runs and leaves the X11 window where the user put it.
+// no extension (and no mutter), the program runs and leaves the X11 window where the user put it. KWin is
+// served in a session that names KDE, through the program's script.
 TEST_F(ProgramDesk, InAWaylandSessionItNeverActsThroughTheXWaylandDisplay) {
     ASSERT_NO_FATAL_FAILURE(startWithWindows());
     ASSERT_TRUE(program.endsWithTerm());
@@ -198,26 +199,31 @@ TEST_F(ProgramDesk, InAWaylandSessionItNeverActsThroughTheXWaylandDisplay) {
 
     struct Case {
         const char* name;
-        bool shellOnBus;
+        const char* onBus;   // the desktop's name on the session bus, or none
+        const char* desktop; // XDG_CURRENT_DESKTOP
         bool withDisplay;
         std::string says; // on stderr, for a refused start; empty: it runs
     };
     const std::vector<Case> cases = {
-        {"another Wayland desktop", false, true, unsupportedWayland},
-        {"GNOME Shell without XWayland", true, false,
+        {"another Wayland desktop", nullptr, "", true, unsupportedWayland},
+        {"GNOME Shell without XWayland", "org.gnome.Shell", "GNOME", false,
          "shows its own windows through XWayland in GNOME on Wayland, but no X display is set"},
-        {"GNOME Shell on the bus", true, true, {}},
+        {"KDE Plasma without XWayland", "org.kde.KWin", "KDE", false,
+         "shows its own windows through XWayland in KDE Plasma on Wayland, but no X display is set"},
+        {"KWin on the bus of a session that does not name KDE", "org.kde.KWin", "", true, unsupportedWayland},
+        {"GNOME Shell on the bus", "org.gnome.Shell", "GNOME", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // the test's own connection is the desk's private session bus
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (c.shellOnBus) {
-            ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.Shell")));
+        if (c.onBus) {
+            ASSERT_TRUE(bus.registerService(QLatin1String(c.onBus)));
         }
         QProcessEnvironment environment = home.environment();
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-99"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QLatin1String(c.desktop));
         ASSERT_TRUE(environment.contains(QStringLiteral("DISPLAY")));
         if (!c.withDisplay)
             environment.remove(QStringLiteral("DISPLAY"));
@@ -226,8 +232,8 @@ TEST_F(ProgramDesk, InAWaylandSessionItNeverActsThroughTheXWaylandDisplay) {
             c.says.empty()
                 ? testing::AssertionResult(program.runsFor(restoreWaitMs) && program.endsWithTerm())
                 : program.exitedWith(1);
-        if (c.shellOnBus)
-            bus.unregisterService(QStringLiteral("org.gnome.Shell"));
+        if (c.onBus)
+            bus.unregisterService(QLatin1String(c.onBus));
         EXPECT_TRUE(ended) << program.stderrText();
         const std::string text = program.stderrText();
         EXPECT_NE(text.find(c.says), std::string::npos) << text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <vector>
 
 namespace quillamore {
@@ -14,43 +16,88 @@ TEST(SessionKind, TheSessionChoosesTheBackend) {
     struct Case {
         const char* label;
         SessionMarkers markers;
-        bool shellOnBus;
+        QStringList onBus;
         Backend expected;
-        bool asksBus;
+        QStringList asked;
     };
+    const QString gnome = QStringLiteral("org.gnome.Shell");
+    const QString kwin = QStringLiteral("org.kde.KWin");
     const std::vector<Case> cases = {
-        {"an X11 session", {"x11", ""}, false, Backend::x11, false},
-        {"no markers at all: a plain X server", {"", ""}, false, Backend::x11, false},
-        {"a session type of tty without a Wayland display", {"tty", ""}, false, Backend::x11, false},
+        {"an X11 session", {"x11", "", ""}, {}, Backend::x11, {}},
+        {"no markers at all: a plain X server", {"", "", ""}, {}, Backend::x11, {}},
+        {"a session type of tty without a Wayland display", {"tty", "", ""}, {}, Backend::x11, {}},
         {"an X11 session with a nested compositor's display",
-         {"x11", "wayland-1"},
-         true,
+         {"x11", "wayland-1", ""},
+         {gnome},
          Backend::x11,
-         false},
-        {"the session type in capitals", {"X11", "wayland-0"}, true, Backend::x11, false},
-        {"GNOME on Wayland", {"wayland", "wayland-0"}, true, Backend::gnome, true},
-        {"a Wayland session type alone, GNOME on the bus", {"wayland", ""}, true, Backend::gnome, true},
-        {"a Wayland display alone, GNOME on the bus", {"", "wayland-0"}, true, Backend::gnome, true},
-        {"a compositor started from a tty", {"tty", "wayland-1"}, false, Backend::unsupportedWayland, true},
-        {"another Wayland desktop", {"wayland", "wayland-0"}, false, Backend::unsupportedWayland, true},
-        {"a Wayland session type alone, no GNOME", {"wayland", ""}, false, Backend::unsupportedWayland, true},
-        {"a blank Wayland display is no marker", {"", "  "}, true, Backend::x11, false},
+         {}},
+        {"the session type in capitals", {"X11", "wayland-0", ""}, {gnome}, Backend::x11, {}},
+        {"Plasma on X11 stays X11", {"x11", "", "KDE"}, {kwin}, Backend::x11, {}},
+        {"GNOME on Wayland", {"wayland", "wayland-0", "GNOME"}, {gnome}, Backend::gnome, {gnome}},
+        {"a Wayland session type alone, GNOME on the bus",
+         {"wayland", "", ""},
+         {gnome},
+         Backend::gnome,
+         {gnome}},
+        {"a Wayland display alone, GNOME on the bus",
+         {"", "wayland-0", ""},
+         {gnome},
+         Backend::gnome,
+         {gnome}},
+        {"a compositor started from a tty",
+         {"tty", "wayland-1", ""},
+         {},
+         Backend::unsupportedWayland,
+         {gnome}},
+        {"another Wayland desktop",
+         {"wayland", "wayland-0", "sway"},
+         {},
+         Backend::unsupportedWayland,
+         {gnome}},
+        {"a Wayland session type alone, no GNOME",
+         {"wayland", "", ""},
+         {},
+         Backend::unsupportedWayland,
+         {gnome}},
+        {"a blank Wayland display is no marker", {"", "  ", ""}, {gnome}, Backend::x11, {}},
+        {"Plasma on Wayland", {"wayland", "wayland-0", "KDE"}, {kwin}, Backend::kwin, {kwin}},
+        {"KDE among the session's desktops, in any case",
+         {"wayland", "wayland-0", "foo:kde"},
+         {kwin},
+         Backend::kwin,
+         {kwin}},
+        {"KDE named but KWin not on the bus",
+         {"wayland", "wayland-0", "KDE"},
+         {},
+         Backend::unsupportedWayland,
+         {kwin, gnome}},
+        {"KWin on the bus of a session that does not name KDE",
+         {"wayland", "wayland-0", "GNOME"},
+         {kwin},
+         Backend::unsupportedWayland,
+         {gnome}},
+        {"a desktop named like KDE is not KDE",
+         {"wayland", "wayland-0", "KDEish"},
+         {kwin},
+         Backend::unsupportedWayland,
+         {gnome}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        bool asked = false;
-        const Backend backend = chooseBackend(c.markers, [&] {
-            asked = true;
-            return c.shellOnBus;
+        QStringList asked;
+        const Backend backend = chooseBackend(c.markers, [&](const QString& name) {
+            asked.append(name);
+            return c.onBus.contains(name);
         });
         EXPECT_EQ(backend, c.expected) << backendName(backend).toStdString();
-        EXPECT_EQ(asked, c.asksBus);
+        EXPECT_EQ(asked, c.asked) << asked.join(u' ').toStdString();
     }
 }
 
-TEST(SessionKind, AWaylandSessionWithoutAnAnswerFromTheBusIsNotGnome) {
-    EXPECT_EQ(chooseBackend({QStringLiteral("wayland"), QStringLiteral("wayland-0")}, {}),
-              Backend::unsupportedWayland);
+TEST(SessionKind, AWaylandSessionWithoutAnAnswerFromTheBusIsUnsupported) {
+    EXPECT_EQ(
+        chooseBackend({QStringLiteral("wayland"), QStringLiteral("wayland-0"), QStringLiteral("KDE")}, {}),
+        Backend::unsupportedWayland);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#include "platform/kwin/KwinPlatform.h"
+
+#include <QDir>
+
+namespace quillamore {
+
+KwinPlatform::KwinPlatform(Notifications& notifications, QString scriptPath, QDBusConnection bus)
+    : m_scriptPath(std::move(scriptPath))
+    , m_bridge(std::make_unique<kwin::ScriptBridge>(bus))
+    , m_screens(std::make_unique<KwinScreens>(*m_bridge))
+    , m_accessibility(std::make_unique<KwinAccessibility>(*m_bridge))
+    , m_workspace(std::make_unique<KwinWorkspace>(*m_bridge))
+    // the same gathering as on the other desktops: KWin's burst of changes makes one comparison
+    , m_changes(*m_screens, notifications, std::chrono::milliseconds(300), std::chrono::milliseconds(500))
+    , m_kwinWatcher(kwin::kwinService, bus, QDBusServiceWatcher::WatchForOwnerChange) {
+    connect(m_bridge.get(), &kwin::ScriptBridge::reported, this, &KwinPlatform::reported);
+    connect(&m_kwinWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &KwinPlatform::kwinOwnerChanged);
+    m_bridge->load(m_scriptPath);
+    // the outputs of the first report are the ones the first change is judged against
+    m_bridge->waitForReport(0, std::chrono::milliseconds(1500));
+    m_changes.start();
+}
+
+KwinPlatform::~KwinPlatform() = default;
+
+QString KwinPlatform::installedScript(const QString& binaryFolder) {
+    return QDir::cleanPath(binaryFolder + QStringLiteral("/../share/quillamore/kwin/quillamore.js"));
+}
+
+void KwinPlatform::reported(bool outputs, bool outputLeft) {
+    if (outputLeft)
+        m_changes.monitorLeft();
+    if (outputs)
+        m_changes.eventCame();
+}
+
+void KwinPlatform::kwinOwnerChanged(const QString&, const QString&, const QString& newOwner) {
+    // a KWin that started again knows nothing of the script
+    if (!newOwner.isEmpty())
+        m_bridge->load(m_scriptPath);
+}
+
+} // namespace quillamore
