@@ -16,10 +16,11 @@ test_packages=(
     mmdebstrap
 )
 # Every release from Debian 12 to sid has these under these names. xprop comes only with x11-utils, which
-# nothing else pulls in without recommended packages. The format check runs one clang-format major, so its
-# verdict is the same on every release.
+# nothing else pulls in without recommended packages; gdbus, which the bus tests call as a script would,
+# came only with GNOME Shell. The format check runs one clang-format major, so its verdict is the same on
+# every release.
 clang_format=clang-format-19
-test_packages+=(x11-utils "$clang_format")
+test_packages+=(x11-utils libglib2.0-bin "$clang_format")
 # The builds scripts/test makes in the roots of newer releases: the program with its tests and benchmarks,
 # and what the unit label runs besides the tests (the format, metainfo, launcher entry and manual checks).
 root_build_packages=(
