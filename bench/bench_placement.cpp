@@ -86,11 +86,9 @@ void BM_applyLayout(benchmark::State& state) {
         QHash<QUuid, Rect> frames = desk.frames;
         frames.detach();
         state.ResumeTiming();
-        const RestoreResult result = applyLayout(
+        RestoreResult result = applyLayout(
             desk.layout, {primary}, desk.live, false, [] { return false; },
-            [&frames](const QUuid& id) -> std::optional<Standing> {
-                return Standing{frames.value(id), {}};
-            },
+            [&frames](const QUuid& id) -> std::optional<Standing> { return Standing{frames.value(id), {}}; },
             [&frames](const MoveRequest& request) {
                 frames[request.id] = request.frame;
                 return true;

@@ -73,11 +73,11 @@ WindowAccess::Scan WindowAccess::scan(const QList<Display>& displays, const Canc
         return result;
     }
     const qint32 ownPid = m_workspace.processIdentifier();
-    QList<RunningApplication> candidates;
-    for (const RunningApplication& application : *running)
-        if (application.processIdentifier != ownPid &&
-            application.activationPolicy == RunningApplication::regular)
-            candidates.append(application);
+    QList<RunningApplication> candidates = *running;
+    candidates.removeIf([ownPid](const RunningApplication& application) {
+        return application.processIdentifier == ownPid ||
+               application.activationPolicy != RunningApplication::regular;
+    });
 
     QSet<qint32> candidatePids;
     for (const RunningApplication& application : candidates)

@@ -101,29 +101,64 @@ QPixmap pixmap(const QString& name, int size, const std::optional<QColor>& color
 
 namespace {
 
+// Qt 6.8 began to hand QIconEngine::scaledPixmap its size in device-independent pixels; earlier ones
+// hand it device pixels. Nothing in the API says which, so ask the Qt we run on, once: a build for one
+// release runs on the next.
+class SizeProbe final : public QIconEngine {
+public:
+    explicit SizeProbe(QSize* asked)
+        : m_asked(asked) {}
+    void paint(QPainter*, const QRect&, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        *m_asked = size;
+        return {};
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override {
+        *m_asked = size;
+        return {};
+    }
+    QIconEngine* clone() const override { return new SizeProbe(m_asked); }
+
+private:
+    QSize* m_asked;
+};
+
+bool scaledSizeCountsDevicePixels() {
+    static const bool devicePixels = [] {
+        QSize asked;
+        QIcon(new SizeProbe(&asked)).pixmap(QSize(10, 10), 2.0);
+        return asked.width() == 20;
+    }();
+    return devicePixels;
+}
+
+// The side, in device-independent pixels, of what scaledPixmap is asked for.
+int scaledPixmapSide(const QSize& size, qreal scale) {
+    const int side = std::min(size.width(), size.height());
+    if (!scaledSizeCountsDevicePixels() || scale <= 0)
+        return std::max(1, side);
+    return std::max(1, qRound(side / scale));
+}
+
 // Draws the mark when it is asked for, at the size and pixel ratio asked, so it is sharp at 1.25 or 1.5 and
 // on a screen it moved to; disabled in the application's palette.
 class MarkEngine final : public QIconEngine {
 public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int side = std::min(rect.width(), rect.height());
-        const int pixels = qRound(side * ratio);
-        const QPixmap drawn = scaledPixmap(QSize(pixels, pixels), mode, state, ratio);
         painter->drawPixmap(
             QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
-            drawn);
+            drawn(side, mode, ratio));
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        return drawn(std::max(1, std::min(size.width(), size.height())), mode, 1.0);
     }
 
-    // `size` counts device pixels here, as QIcon asks.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
         scale = scale > 0 ? scale : 1.0;
-        const int side = std::max(1, qRound(std::min(size.width(), size.height()) / scale));
-        return icons::pixmap(markName(), side, std::nullopt, mode, QGuiApplication::palette(), scale);
+        return drawn(scaledPixmapSide(size, scale), mode, scale);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -139,6 +174,11 @@ public:
     QIconEngine* clone() const override { return new MarkEngine; }
     QString key() const override { return QStringLiteral("quillamore-symbol"); }
     bool isNull() override { return renderer(markName()) == nullptr; }
+
+private:
+    static QPixmap drawn(int side, QIcon::Mode mode, qreal ratio) {
+        return icons::pixmap(markName(), side, std::nullopt, mode, QGuiApplication::palette(), ratio);
+    }
 };
 
 } // namespace

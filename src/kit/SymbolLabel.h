@@ -12,6 +12,8 @@ namespace quillamore {
 // sharp at any scale and on the screen its window moved to (a label's pixmap keeps the ratio it was made
 // for). Disabled, it takes the palette's disabled text colour, made legible.
 class SymbolLabel final : public QWidget {
+    Q_OBJECT
+
 public:
     explicit SymbolLabel(QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -18,7 +19,8 @@ struct Date {
         return Date{double(time.toMSecsSinceEpoch() - referenceEpochMs) / 1000.0};
     }
     QDateTime toDateTime() const {
-        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceEpochMs, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + referenceEpochMs,
+                                              QTimeZone::utc());
     }
 
     Date adding(double interval) const { return Date{seconds + interval}; }

@@ -417,7 +417,7 @@ void removeStaleTemporaries(const QString& file) {
         if (!isTemporaryName(name, fileName))
             continue;
         const QByteArray native = QFile::encodeName(folder.filePath(name));
-        struct stat status {};
+        struct stat status{};
         // Only what a save leaves: a link or folder by that name belongs to someone else. unlink never
         // follows a link nor removes a folder, should one take the name meanwhile.
         if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode))
@@ -484,10 +484,10 @@ std::variant<Profiles, ProfileStore::NoFile, ProfileStore::Failure> ProfileStore
         return Failure{Text::tr("Could not read %1: %2.").arg(quoted(QDir::toNativeSeparators(m_file)), why)};
     };
     const QByteArray native = QFile::encodeName(m_file);
-    struct stat status {};
+    struct stat status{};
     if (::stat(native.constData(), &status) != 0) {
         const int code = errno;
-        struct stat link {};
+        struct stat link{};
         // A dangling link is not a first run: writing through it later could clobber something.
         if ((code == ENOENT || code == ENOTDIR) && ::lstat(native.constData(), &link) != 0)
             return NoFile{};

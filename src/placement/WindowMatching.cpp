@@ -215,7 +215,7 @@ struct Matching {
 
     // One pass over what the earlier passes left: windows are paired only when their (app, key) group
     // has exactly one member on each side. Equal hashes are confirmed on the strings themselves.
-    void pairByKey(quint64 Keys::*hashOf, QString SavedWindow::*field) {
+    void pairByKey(quint64 Keys::* hashOf, QString SavedWindow::* field) {
         const size_t savedCount = savedKeys.size();
         const size_t liveCount = liveKeys.size();
         const auto sameGroup = [&](const SavedWindow& window) {

@@ -170,6 +170,18 @@ bool Desk::start(const Options& options) {
         return false;
     }
     m_dir = QString::fromLocal8Bit(pattern);
+    QStringList commands{QStringLiteral("Xorg"), QStringLiteral("xrandr")};
+    if (options.windowManager)
+        commands << name(options.windowManagerKind);
+    if (options.panel)
+        commands << QStringLiteral("tint2");
+    if (options.compositor)
+        commands << QStringLiteral("xcompmgr");
+    if (options.buses)
+        commands << QStringLiteral("dbus-daemon");
+    m_error = processes::missingCommand(commands);
+    if (!m_error.isEmpty())
+        return false;
     if (!startXorg())
         return false;
     ::setenv("DISPLAY", m_display.constData(), 1);

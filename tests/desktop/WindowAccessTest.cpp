@@ -208,19 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {ax::position, ax::size, ax::identifier, ax::title},
                    true},
-        WindowCase{"zeroSize",
-                   [](auto& a, auto& w) {
-                       a.setFrame(w, {100, 100, 0, 0});
-                   },
-                   false,
-                   {},
-                   {},
-                   afterFrame},
-        WindowCase{"zeroHeight",
-                   [](auto& a, auto& w) {
-                       a.setFrame(w, {100, 100, 300, 0});
-                   },
-                   false},
+        WindowCase{
+            "zeroSize", [](auto& a, auto& w) { a.setFrame(w, {100, 100, 0, 0}); }, false, {}, {}, afterFrame},
+        WindowCase{"zeroHeight", [](auto& a, auto& w) { a.setFrame(w, {100, 100, 300, 0}); }, false},
         WindowCase{"sizeUnreadable",
                    [](auto& a, auto& w) { a.setReply(w, ax::size, fail(ax::Error::cannotComplete)); },
                    false,
@@ -255,28 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {ax::size, ax::identifier, ax::title}},
         WindowCase{"positionHoldsASize",
-                   [](auto& a, auto& w) {
-                       a.setValue(w, ax::position, ax::Value{ax::Size{1, 1}});
-                   },
-                   false},
+                   [](auto& a, auto& w) { a.setValue(w, ax::position, ax::Value{ax::Size{1, 1}}); }, false},
         WindowCase{"offEveryDisplay",
-                   [](auto& a, auto& w) {
-                       a.setFrame(w, {5000, 5000, 300, 200});
-                   },
+                   [](auto& a, auto& w) { a.setFrame(w, {5000, 5000, 300, 200}); },
                    false,
                    {},
                    {},
                    afterFrame},
-        WindowCase{"touchingAnEdgeOnly",
-                   [](auto& a, auto& w) {
-                       a.setFrame(w, {-300, 0, 300, 200});
-                   },
-                   false},
-        WindowCase{"partlyOff",
-                   [](auto& a, auto& w) {
-                       a.setFrame(w, {-300, 0, 600, 200});
-                   },
-                   true},
+        WindowCase{"touchingAnEdgeOnly", [](auto& a, auto& w) { a.setFrame(w, {-300, 0, 300, 200}); }, false},
+        WindowCase{"partlyOff", [](auto& a, auto& w) { a.setFrame(w, {-300, 0, 600, 200}); }, true},
         WindowCase{"noTitle", [](auto& a, auto& w) { a.setReply(w, ax::title, fail(ax::Error::noValue)); },
                    true, QString(), QStringLiteral("doc")},
         WindowCase{"titleNotText", [](auto& a, auto& w) { a.setValue(w, ax::title, other(3)); }, true,
@@ -485,9 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                              true,
                              {100, 100, 800, 600}},
                     MoveCase{"clamped",
-                             [](auto& a, auto& w) {
-                                 a.setMaximumSize(w, {950, 2000});
-                             },
+                             [](auto& a, auto& w) { a.setMaximumSize(w, {950, 2000}); },
                              true,
                              {1500, 20, 950, 700}}),
     [](const testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
@@ -624,10 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("0 of 1 in place. Other windows were unavailable or resisted moving."),
                   true},
         PlaceCase{"landsElsewhere", studio, QStringLiteral("Studio"),
-                  [](auto& a, auto& w) {
-                      a.setMaximumSize(w, {500, 500});
-                  },
-                  0, std::nullopt,
+                  [](auto& a, auto& w) { a.setMaximumSize(w, {500, 500}); }, 0, std::nullopt,
                   QStringLiteral("0 of 1 in place. Other windows were unavailable or resisted moving."),
                   true}),
     [](const testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });

@@ -61,15 +61,46 @@ protected:
 
     // Two windows, one on each monitor; the program started with them, past the restore after its launch
     // wait, and the setup's first layout saved.
-    void startWithWindows() {
+    void startWithWindows(const QProcessEnvironment& environment) {
         ASSERT_NO_FATAL_FAILURE(openNotes());
         ASSERT_FALSE(close(live(left).value_or(SavedWindow{}).frame, moved));
-        ASSERT_NO_FATAL_FAILURE(start(home.environment()));
+        ASSERT_NO_FATAL_FAILURE(start(environment));
         ASSERT_TRUE(program.runsUntil([&] { return saved(left).has_value(); }, 15000))
             << "no layout saved; stderr:\n"
             << program.stderrText();
         firstSaved = *saved(left);
         ASSERT_TRUE(program.runsFor(5000 - running.elapsed())) << program.stderrText();
+    }
+
+    void startWithWindows() { startWithWindows(home.environment()); }
+
+    // Qt ends the program with exit() from its X connection's error path when the server goes, and never
+    // frees that connection, the Xlib display Qt 6.11 opens beside it or what it made on them. Those
+    // leaks are Qt's and X's: this environment lets LeakSanitizer pass them, in libX11 and libxcb only,
+    // besides what the tests' own suppressions let pass.
+    QProcessEnvironment environmentForALostServer() const {
+        QProcessEnvironment environment = home.environment();
+        QStringList options =
+            environment.value(QStringLiteral("LSAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
+        QByteArray suppressions;
+        for (auto option = options.begin(); option != options.end();) {
+            if (option->startsWith(QStringLiteral("suppressions="))) {
+                QFile file(option->mid(int(qstrlen("suppressions="))));
+                if (file.open(QIODevice::ReadOnly))
+                    suppressions = file.readAll() + '\n';
+                option = options.erase(option);
+            } else {
+                ++option;
+            }
+        }
+        suppressions += "leak:libX11.so\nleak:libxcb.so\n";
+        const QString path = home.filePath(QStringLiteral("lost-server.supp"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(suppressions);
+        options << QStringLiteral("suppressions=") + path;
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), options.join(u':'));
+        return environment;
     }
 
     // Moves the left window and lets a sample see it there.
@@ -130,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEnds,
                          });
 
 TEST_F(ProgramDesk, KeepsTheLatestPositionsWhenTheXServerGoes) {
-    ASSERT_NO_FATAL_FAILURE(startWithWindows());
+    ASSERT_NO_FATAL_FAILURE(startWithWindows(environmentForALostServer()));
     ASSERT_NO_FATAL_FAILURE(moveLeftWindow());
     desk->killServer();
     // Qt ends the program itself when its connection breaks

@@ -29,6 +29,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        // the stories read the program's own texts in UTF-8 whatever locale the tests run in; in C, Qt 6.8
+        // and later also start stderr with a warning of their own
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.remove(QStringLiteral("LANGUAGE"));
         environment.insert(QStringLiteral("HOME"), path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), filePath(QStringLiteral(".local/share")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), filePath(QStringLiteral(".config")));

@@ -52,7 +52,7 @@ struct FileState {
 
 FileState stateOf(const QString& path) {
     FileState state;
-    struct stat status {};
+    struct stat status{};
     QFile file(path);
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !file.open(QIODevice::ReadOnly))
         return state;

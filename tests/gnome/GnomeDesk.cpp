@@ -405,7 +405,7 @@ QStringList GnomeDesk::environment() const {
 // systemd-tmpfiles makes it on a desktop; a container without it may have left it 0755 or not made it.
 bool GnomeDesk::prepareSocketFolder() {
     const char* folder = "/tmp/.X11-unix";
-    struct stat info {};
+    struct stat info{};
     if (::stat(folder, &info) != 0 && ::mkdir(folder, 01777) != 0 && errno != EEXIST) {
         m_error = QStringLiteral("/tmp/.X11-unix is missing and cannot be made");
         return false;

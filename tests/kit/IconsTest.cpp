@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -36,13 +37,26 @@ int mostOpaque(const QPixmap& drawn) {
     return most;
 }
 
-// The tray icon is drawn for the pixel ratio asked, not scaled from a ratio made beforehand.
+// The tray icon is drawn for the pixel ratio asked, not scaled from a ratio made beforehand, whether Qt
+// asks its engine for a pixmap or has it paint: Qt 6.8 changed what the size given to the engine counts.
 TEST(Symbols, AreDrawnAtAnyPixelRatio) {
     for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
         SCOPED_TRACE(ratio);
+        const QImage wanted = icons::mark(16, ratio).toImage();
         const QPixmap drawn = icons::trayIcon().pixmap(QSize(16, 16), ratio);
         EXPECT_EQ(drawn.size(), QSize(qRound(16 * ratio), qRound(16 * ratio)));
         EXPECT_EQ(drawn.devicePixelRatio(), ratio);
+        EXPECT_TRUE(drawn.toImage() == wanted);
+
+        QImage painted(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(ratio);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            icons::trayIcon().paint(&painter, QRect(0, 0, 16, 16));
+        }
+        EXPECT_TRUE(painted == wanted);
+
         const QPixmap symbol = icons::pixmap(QStringLiteral("pin"), 16, QColor(Qt::black), QIcon::Disabled,
                                              QGuiApplication::palette(), ratio);
         EXPECT_EQ(symbol.size(), drawn.size());

@@ -16,7 +16,7 @@ TEST(ViewTexts, SavedLineCountsWindowsAndDatesInTheUsersLocale) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QTimeZone utc = QTimeZone::utc();
     Profile one{QStringLiteral("Desk"), Layout{{}, {}, {window(QStringLiteral("a"))}}, {}};
-    one.layout.date = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3), Qt::UTC));
+    one.layout.date = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3), utc));
     Profile three = one;
     three.layout.windows = {window(QStringLiteral("a")), window(QStringLiteral("b")),
                             window(QStringLiteral("c"))};

@@ -88,7 +88,7 @@ struct Entry {
 };
 
 Entry entry(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     const mode_t type = status.st_mode & S_IFMT;

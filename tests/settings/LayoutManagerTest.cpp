@@ -213,8 +213,8 @@ TEST_F(LayoutManagerTest, ASetupWithoutPinsShowsNoMap) {
 }
 
 TEST_F(LayoutManagerTest, TheFirstPinIsActiveUntilAnotherRowIsClicked) {
-    const Date earlier = Date::fromDateTime(QDateTime(QDate(2024, 1, 5), QTime(9, 30), Qt::UTC));
-    const Date later = Date::fromDateTime(QDateTime(QDate(2024, 6, 20), QTime(18, 45), Qt::UTC));
+    const Date earlier = Date::fromDateTime(QDateTime(QDate(2024, 1, 5), QTime(9, 30), QTimeZone::utc()));
+    const Date later = Date::fromDateTime(QDateTime(QDate(2024, 6, 20), QTime(18, 45), QTimeZone::utc()));
     writeConnected(
         {{QStringLiteral("Work"), {draft(), shell()}, earlier}, {QStringLiteral("Talk"), {shell()}, later}});
     r.started();

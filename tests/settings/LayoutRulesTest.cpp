@@ -33,7 +33,7 @@ Profile profile(const QList<SavedWindow>& windows, const QStringList& pins = {})
 }
 
 QDateTime utcTime(int year, int month, int day, int hour, int minute) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
 }
 
 // ---- which setup and pin
@@ -178,22 +178,25 @@ TEST(LayoutTexts, DatesAreAbbreviatedWithTheShortTimeInTheUsersLocaleAndZone) {
     struct Case {
         QLocale locale;
         QString format;
-        QString shown;
+        QString day;
     };
     const Date date = Date::fromDateTime(utcTime(2024, 1, 5, 15, 4));
     const Case cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("MMM d, yyyy"),
-         QStringLiteral("Jan 5, 2024 3:04 PM")},
+         QStringLiteral("Jan 5, 2024")},
         {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("d. MMM yyyy"),
-         QStringLiteral("5. Jan. 2024 15:04")},
+         QStringLiteral("5. Jan. 2024")},
         {QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("yyyy年M月d日"),
-         QStringLiteral("2024年1月5日 15:04")},
-        {QLocale::c(), QStringLiteral("d MMM yyyy"), QStringLiteral("5 Jan 2024 15:04:00")},
+         QStringLiteral("2024年1月5日")},
+        {QLocale::c(), QStringLiteral("d MMM yyyy"), QStringLiteral("5 Jan 2024")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         EXPECT_EQ(abbreviatedDateFormat(c.locale), c.format);
-        EXPECT_EQ(shownDate(date, c.locale, QTimeZone::utc()), c.shown);
+        // the short time as the locale's own data writes it: Qt's releases carry different ones ("3:04 PM"
+        // with a narrow no-break space, the C locale's with or without seconds)
+        const QString time = c.locale.toString(QTime(15, 4), QLocale::ShortFormat);
+        EXPECT_EQ(shownDate(date, c.locale, QTimeZone::utc()), c.day + QLatin1Char(' ') + time);
     }
     // shown in the user's time zone, not the file's: past midnight in Tokyo
     const QLocale german(QLocale::German, QLocale::Germany);

@@ -150,7 +150,7 @@ TEST(SettingsTexts, SavedWindowsLineInTheUsersFormatAndZone) {
     const QTimeZone utc = QTimeZone::utc();
     Profile one = profileOn(connected);
     // 2024-03-05 14:03:20 UTC
-    one.layout.date = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3, 20), Qt::UTC));
+    one.layout.date = Date::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 3, 20), utc));
     one.layout.windows = {SavedWindow{QUuid::createUuid(), QStringLiteral("a"), {}, {}, left.id, {}, {}}};
     Profile three = one;
     three.layout.windows.append(one.layout.windows);

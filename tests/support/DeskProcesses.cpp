@@ -1,6 +1,7 @@
 #include "DeskProcesses.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -133,6 +134,13 @@ QByteArray readLine(int fd, int timeoutMs) {
             return line;
         line.append(ch);
     }
+}
+
+QString missingCommand(const QStringList& commands) {
+    for (const QString& command : commands)
+        if (QStandardPaths::findExecutable(command).isEmpty())
+            return command + QStringLiteral(" is not installed");
+    return {};
 }
 
 bool writeFile(const QString& path, const QByteArray& data) {

@@ -36,6 +36,10 @@ QByteArray readLine(int fd, int timeoutMs);
 
 bool writeFile(const QString& path, const QByteArray& data);
 
+// "NAME is not installed" for the first of the commands that is not on PATH, empty when all are: a desk
+// names what it lacks, not the program that then could not wait for it.
+QString missingCommand(const QStringList& commands);
+
 // A private session and a private system bus (dbus-daemon) that let anyone own and see anything, their
 // sockets, configurations and logs in the folder, their daemons added to `started`; false with the
 // error when one did not start.

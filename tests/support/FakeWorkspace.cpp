@@ -58,7 +58,10 @@ void FakeWorkspace::setRunningApplications(QList<RunningApplication> application
 
 void FakeWorkspace::addApplication(const RunningApplication& application) {
     std::lock_guard lock(m_mutex);
-    m_applications.append(application);
+    // grown and assigned, as the X11 workspace fills its list: GCC 16 takes QList's append of this
+    // record for a read of an uninitialised string
+    m_applications.resize(m_applications.size() + 1);
+    m_applications.back() = application;
 }
 
 void FakeWorkspace::removeApplication(qint32 pid) {

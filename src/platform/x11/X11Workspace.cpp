@@ -101,9 +101,12 @@ std::optional<QList<RunningApplication>> X11Workspace::runningApplications() {
     const auto apps = applications(nullptr);
     if (!apps)
         return std::nullopt;
-    QList<RunningApplication> result;
+    // assigned in place: GCC 14 and 16 take QList's append of this record for a read of an
+    // uninitialised string
+    QList<RunningApplication> result(qsizetype(apps->size()));
+    auto slot = result.begin();
     for (const App& app : *apps)
-        result.append(app.app);
+        *slot++ = app.app;
     return result;
 }
 

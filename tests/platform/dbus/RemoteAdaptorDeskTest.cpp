@@ -45,6 +45,11 @@ struct Called {
 // gdbus as a script runs it, while this process's event loop answers for the program.
 Called gdbus(const QStringList& arguments) {
     QProcess process;
+    // gdbus writes what the locale can show, "?" for the rest; the texts compared are UTF-8 whatever
+    // locale the tests run in
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("gdbus"), arguments);
     if (!process.waitForStarted(5000))
         return {};
