@@ -406,17 +406,17 @@ Layout resizedLeft(RestoreRig& r) {
 INSTANTIATE_TEST_SUITE_P(
     ControllerRestore, NoticeTexts,
     testing::Values(
-        TextCase{
-            "resizedDisplay",
-            [](RestoreRig& r) {
-                return Profiles{{Display::key(r.both), Profile{QStringLiteral("Desk"), resizedLeft(r), {}}}};
-            },
-            {{leftId, QStringLiteral("Studio")}},
-            [](RestoreRig& r) { r.c().restore(true); },
-            QStringLiteral("Adapt \u201CDesk\u201D to your displays?"),
-            QStringLiteral("Display dimensions have changed since this layout was saved.\n"
-                           "1 \u00B7 Studio: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
-                fitting},
+        TextCase{"resizedDisplay",
+                 [](RestoreRig& r) {
+                     return Profiles{
+                         {Display::key(r.both), Profile{QStringLiteral("Desk"), resizedLeft(r), {}}}};
+                 },
+                 {{leftId, QStringLiteral("Studio")}},
+                 [](RestoreRig& r) { r.c().restore(true); },
+                 QStringLiteral("Adapt \u201CDesk\u201D to your displays?"),
+                 QStringLiteral("Display dimensions have changed since this layout was saved.\n"
+                                "1 \u00B7 Studio: 1440 \u00D7 900 \u2192 1920 \u00D7 1080") +
+                     fitting},
         TextCase{"primaryChanged",
                  [](RestoreRig& r) {
                      Layout layout = r.deskLayout();
@@ -440,9 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                      chooseDestination},
         TextCase{
             "namedDisplaysWithoutAProfileForTheConnectedSetup",
-            [](RestoreRig& r) {
-                return Profiles{{Display::key(r.leftAndThird), r.office()}};
-            },
+            [](RestoreRig& r) { return Profiles{{Display::key(r.leftAndThird), r.office()}}; },
             {{leftId, QStringLiteral("Studio")},
              {rightId, QStringLiteral("Wide")},
              {thirdId, QStringLiteral("Projector")}},
