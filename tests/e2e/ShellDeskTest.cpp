@@ -263,7 +263,9 @@ TEST_F(ShellDesk, TheSettingsWindowOpensFromTheMenuAndFromASecondLaunch) {
     EXPECT_TRUE(menuCloses()) << "a click in the settings window";
 
     // closing the settings window only hides it; "Settings…" shows it where it was
-    // the click gave it the focus: the window manager's keys close it
+    // the click gave it the focus (on a busy machine the window manager hands it over later): the window
+    // manager's keys close it
+    ASSERT_TRUE(program.runsUntil([] { return hasKeyboard(settingsWindow()); })) << "the click gave no focus";
     ASSERT_TRUE(press(QStringLiteral("alt+F4")));
     EXPECT_TRUE(program.runsUntil([] { return !settingsWindow().has_value(); }, 5000))
         << "alt+F4 left it open";
