@@ -208,6 +208,9 @@ int runQuillamore(QCoreApplication& application, Backend backend) {
     RestoreNoticeDialog notice;
     DisplayIdentifiers identifiers;
     Controller controller(services, ProfileStore::standard());
+    // the X11 watcher and logind's signals tell every change the tick would otherwise look for
+    controller.setAnnouncedChanges(backend == Backend::x11);
+    QObject::connect(&session, &LogindSession::changed, &notifications, &Notifications::accessMayHaveChanged);
     controller.setNoticePresenter(&notice);
     controller.setOverlays(&identifiers);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller, &Controller::stop);

@@ -86,6 +86,12 @@ public:
     std::optional<QString> applicationName(const QString& bundleIdentifier) const;
 
     // --- lifecycle
+    // The platform announces every change the tick reads (window access, the session's state, the
+    // displays) and the changes a scan could see: the tick then runs on those announcements, and every
+    // second only while a read went unanswered or a step is overdue. Set before start().
+    void setAnnouncedChanges(bool on) { m_announced = on; }
+    // Whether the tick's timer runs now.
+    bool ticksEverySecond() const { return m_timer.isActive(); }
     void start();
     void stop();
     // Saves the latest samples' checkpoint, if automation runs. Touches no platform service, so it is
@@ -148,7 +154,10 @@ public:
 
     // While the restore notice is open the tick does nothing automatic.
     bool showingRestoreNotice() const { return m_showingRestoreNotice; }
-    void setShowingRestoreNotice(bool showing) { m_showingRestoreNotice = showing; }
+    void setShowingRestoreNotice(bool showing) {
+        catchUpSamples();
+        m_showingRestoreNotice = showing;
+    }
 
     // Hides the display identification overlays; called when automation is suspended or the displays
     // change.
@@ -203,6 +212,16 @@ private:
     void automaticStep();
     // Sets the alarm for the moment the automatic step is due; called when an operation ends.
     void armAlarm();
+    // Whether a scan now would find what the last one found: the platform counted no change since.
+    bool scanStands();
+    // Takes the samples the alarm slept through because nothing changed, each the last scan again at
+    // the moment it was due; called when an operation begins.
+    void catchUpSamples();
+    // Records a sample of the scan taken at `date` on `snapshot` (a profile for a setup without one).
+    void takeSample(const QList<Display>& snapshot, const Date& date, WindowAccess::Scan scan);
+    // Ticks every second while the platform does not announce its changes, a read went unanswered or a
+    // step is overdue.
+    void followTicks(bool stepOverdue);
     void dismissOverlays();
 
     // The run in `m_token` is over: forgets it and clears `acting`; answers whether its result still
@@ -210,7 +229,7 @@ private:
     bool endRun(const QList<Display>& snapshot);
     void finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
                        const std::function<void(const QUuid&)>& onPinSaved, const QList<Display>& snapshot,
-                       const Date& date, const WindowAccess::Scan& scan);
+                       const Date& date, const WindowAccess::Scan& scan, std::optional<quint64> generation);
     void finishPlacement(const WorkTokenPtr& token, const std::optional<Layout>& undoing,
                          const QList<Display>& snapshot, const RestoreResult& result);
 
@@ -256,6 +275,20 @@ private:
     QTimer m_timer;
     QTimer m_alarm;
     std::optional<Date> m_alarmDue;
+    bool m_running = false;
+    bool m_announced = false;
+    // the last tick's trust check or a display read went unanswered: ticks go on until they answer
+    bool m_trustUnanswered = false;
+    bool m_displaysUnanswered = false;
+    // The last complete scan of a capture and the platform's count of changes when it began.
+    struct LastScan {
+        quint64 generation = 0;
+        QList<Display> displays;
+        WindowAccess::Scan scan;
+    };
+    std::optional<LastScan> m_lastScan;
+    // The alarm sleeps through samples that would find what the last scan found.
+    bool m_samplesStand = false;
     QList<QMetaObject::Connection> m_observers;
     bool m_canWrite = true;
     bool m_showingRestoreNotice = false;

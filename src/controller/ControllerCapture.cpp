@@ -20,21 +20,31 @@ void Controller::capture(const CapturePurpose& purpose, std::function<void(const
     if (m_token)
         return;
 
+    const QList<Display> snapshot = m_displays;
+    m_lastSample = now();
+    // nothing changed since the last scan: it is the sample, without asking the platform again
+    if (isSample && scanStands()) {
+        qCDebug(logCapture).nospace().noquote() << "sample on " << logNames::setup(snapshot, m_profiles)
+                                                << ": the windows as the last scan found them";
+        takeSample(snapshot, m_lastSample, m_lastScan->scan);
+        return;
+    }
+
     auto token = std::make_shared<WorkToken>();
     m_token = token;
-    const QList<Display> snapshot = m_displays;
     if (!isSample)
         publish(m_acting, true);
-    m_lastSample = now();
+    // read before the scan, so a change the scan races is counted after it
+    const std::optional<quint64> generation = m_services.accessibility->windowsGeneration();
 
     // the callback stays one object; only its owner pointer travels through the worker
     auto callback = std::make_shared<std::function<void(const QUuid&)>>(std::move(onPinSaved));
     m_services.worker->async([this, access = m_access, relay = m_relay, clock = m_services.clock, token,
-                              snapshot, purpose, callback] {
+                              snapshot, purpose, callback, generation] {
         const WindowAccess::Scan scan = access->scan(snapshot, [token] { return token->stopped(); });
         const Date date = clock->now();
-        relay->post([this, token, purpose, callback, snapshot, date, scan] {
-            finishCapture(token, purpose, *callback, snapshot, date, scan);
+        relay->post([this, token, purpose, callback, snapshot, date, scan, generation] {
+            finishCapture(token, purpose, *callback, snapshot, date, scan, generation);
         });
     });
 }
@@ -42,7 +52,7 @@ void Controller::capture(const CapturePurpose& purpose, std::function<void(const
 void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& purpose,
                                const std::function<void(const QUuid&)>& onPinSaved,
                                const QList<Display>& snapshot, const Date& date,
-                               const WindowAccess::Scan& scan) {
+                               const WindowAccess::Scan& scan, std::optional<quint64> generation) {
     // superseded or stopped: the result belongs to nobody
     if (m_token != token)
         return;
@@ -68,6 +78,11 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
             << (scan.failedApps.isEmpty() ? "" : ", unread: ")
             << QStringList(scan.failedApps.cbegin(), scan.failedApps.cend()).join(", ");
     }
+    // only a scan that read every application can stand for the next ones
+    if (generation && !scan.failed && scan.failedApps.isEmpty())
+        m_lastScan = LastScan{*generation, snapshot, scan};
+    else
+        m_lastScan.reset();
     if (scan.failed) {
         // nothing is known of the desk: no sample, and the user hears why nothing was saved
         if (!isSample)
@@ -128,6 +143,15 @@ void Controller::finishCapture(const WorkTokenPtr& token, const CapturePurpose& 
         return;
     }
 
+    m_samples.record(layout);
+    if (!current())
+        save(layout);
+}
+
+void Controller::takeSample(const QList<Display>& snapshot, const Date& date, WindowAccess::Scan scan) {
+    if (scan.windows.isEmpty())
+        return;
+    const Layout layout{date, snapshot, std::move(scan.windows)};
     m_samples.record(layout);
     if (!current())
         save(layout);

@@ -18,7 +18,9 @@ class Controller::Batch {
 public:
     explicit Batch(Controller& controller)
         : m_controller(controller) {
-        ++m_controller.m_batchDepth;
+        // what the operation reads or changes may end a stretch in which the samples stood
+        if (m_controller.m_batchDepth++ == 0)
+            m_controller.catchUpSamples();
     }
     ~Batch() {
         if (--m_controller.m_batchDepth != 0)

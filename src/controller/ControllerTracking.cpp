@@ -59,13 +59,20 @@ void Controller::start() {
                     Batch inner(*this);
                     updateDisplays(secondsAgo, true);
                 }),
+        connect(centre, &Notifications::accessMayHaveChanged, this, &Controller::tick),
+        // a change ends the samples that stood; the next one is a scan
+        connect(centre, &Notifications::windowsMayHaveChanged, this,
+                [this] {
+                    if (m_samplesStand)
+                        Batch inner(*this);
+                }),
     };
 
     if (inactiveSession())
         suspend(sessionStateBarrier);
     // restore the connected setup's layout shortly after launch
     scheduleRecovery(false);
-    m_timer.start();
+    m_running = true;
     tick();
 }
 
@@ -74,6 +81,7 @@ void Controller::stop() {
     // the windows' last positions, so a quit keeps them
     saveCheckpoint();
     invalidate();
+    m_running = false;
     m_timer.stop();
     m_alarm.stop();
     m_alarmDue.reset();
@@ -93,6 +101,7 @@ void Controller::saveCheckpoint() {
 void Controller::tick() {
     Batch batch(*this);
     const Trust trust = m_services.accessibility->isProcessTrusted();
+    m_trustUnanswered = trust == Trust::unknown;
     // a check the server did not answer leaves access as it was
     const bool trusted = trust == Trust::unknown ? m_trusted : trust == Trust::trusted;
     if (trusted != m_trusted) {
@@ -106,6 +115,8 @@ void Controller::tick() {
         publish(m_undoLayout, std::nullopt);
         invalidate();
         m_samples = {};
+        // another window manager may answer otherwise
+        m_lastScan.reset();
         if (m_trusted)
             scheduleRecovery(false);
     }
@@ -154,6 +165,7 @@ void Controller::resume(const QString& barrier) {
 void Controller::updateDisplays(double secondsAgo, bool blinked) {
     // a read that failed keeps the last known displays: it is not an unplug
     std::optional<QList<Display>> read = freshDisplays();
+    m_displaysUnanswered = !read;
     if (!read || (*read == m_displays && !blinked))
         return;
     QList<Display> fresh = std::move(*read);
@@ -229,20 +241,29 @@ void Controller::alarm() {
 
 void Controller::armAlarm() {
     std::optional<Date> due;
+    m_samplesStand = false;
     // running, and the automatic step could act; a run in progress arms it again when it ends
-    if (m_timer.isActive() && m_trusted && m_automatic && !m_showingRestoreNotice && !m_suspended &&
+    if (m_running && m_trusted && m_automatic && !m_showingRestoreNotice && !m_suspended &&
         !m_displays.isEmpty() && !m_token) {
-        if (!m_waiting)
+        if (!m_waiting) {
             due = m_lastSample.adding(sampleInterval);
-        else if (now() < m_recovery.stableAfter)
+            // Nothing a scan reads has changed: the samples stand as the last scan, counted when the
+            // controller next acts, and nothing needs to wake for them.
+            if (*due > now() && scanStands()) {
+                m_samplesStand = true;
+                due.reset();
+            }
+        } else if (now() < m_recovery.stableAfter)
             due = m_recovery.stableAfter;
         else
             due = m_recovery.reconnectUntil; // displays still missing: the reconnect window ends it
     }
     // Something due already could not act just now (a capture refused, say); the next tick tries again,
     // rather than an alarm that would go off at once, over and over.
-    if (due && *due <= now())
+    const bool overdue = due && *due <= now();
+    if (overdue)
         due.reset();
+    followTicks(overdue);
     if (due == m_alarmDue && (!due || m_alarm.isActive()))
         return;
     m_alarmDue = due;
@@ -251,6 +272,46 @@ void Controller::armAlarm() {
         return;
     }
     m_alarm.start(int(std::ceil(due->since(now()) * 1000)));
+}
+
+bool Controller::scanStands() {
+    if (!m_lastScan || m_lastScan->displays != m_displays)
+        return false;
+    const std::optional<quint64> generation = m_services.accessibility->windowsGeneration();
+    return generation && *generation == m_lastScan->generation;
+}
+
+void Controller::catchUpSamples() {
+    if (!std::exchange(m_samplesStand, false) || !m_lastScan)
+        return;
+    // the alarm would have gone off at each of these moments and found the windows as they were
+    const Date time = now();
+    // step by step, as the alarm moves the time, so the moment is the same to the last bit
+    Date due = m_lastSample;
+    int count = 0;
+    while (due.adding(sampleInterval) <= time) {
+        due = due.adding(sampleInterval);
+        ++count;
+    }
+    if (count == 0)
+        return;
+    m_lastSample = due;
+    qCDebug(logCapture).nospace().noquote()
+        << "sample on " << logNames::setup(m_lastScan->displays, m_profiles)
+        << ": the windows as the last scan found them, " << count << " samples since";
+    takeSample(m_lastScan->displays, due, m_lastScan->scan);
+}
+
+void Controller::followTicks(bool stepOverdue) {
+    if (!m_running) {
+        m_timer.stop();
+        return;
+    }
+    const bool needed = !m_announced || stepOverdue || m_trustUnanswered || m_displaysUnanswered;
+    if (needed && !m_timer.isActive())
+        m_timer.start();
+    else if (!needed && m_timer.isActive())
+        m_timer.stop();
 }
 
 void Controller::automaticStep() {

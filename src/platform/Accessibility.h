@@ -142,6 +142,11 @@ public:
     virtual AccessRoute accessRoute() const { return AccessRoute::windowManager; }
     // What the desktop says of the extension access goes through (AccessRoute::shellExtension); asks it.
     virtual ExtensionStatus extensionStatus() { return {}; }
+    // A backend that follows the desk's events counts the changes a window scan could see: the count rises
+    // with every window opened, closed, moved, resized, renamed or put in another state, the workspace in
+    // view, the monitors and the window manager, and then Notifications::windowsMayHaveChanged follows.
+    // Main thread. Nothing: the backend cannot tell, so every sample scans.
+    virtual std::optional<quint64> windowsGeneration() { return std::nullopt; }
 
     // The timeout of every request that has no element timeout of its own.
     virtual void setGlobalMessagingTimeout(float seconds) = 0;

@@ -25,6 +25,10 @@ signals:
     // A display went away and came back (or changed and changed back) within one gathered burst: the
     // screens compare equal, but the window manager may have moved windows off it meanwhile.
     void screensBlinked(double secondsAgo = 0);
+    // Window access or the login session's state may have changed: the controller's tick reads them again.
+    void accessMayHaveChanged();
+    // A window scan could read otherwise than before: Accessibility::windowsGeneration rose.
+    void windowsMayHaveChanged();
 };
 
 } // namespace quillamore

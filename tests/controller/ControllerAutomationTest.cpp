@@ -30,7 +30,10 @@ struct World {
     Element shell;
     QByteArray fileMark;
 
-    World() {
+    // `follows`: the desk counts its changes, so the controller scans only after one.
+    explicit World(bool follows = false) {
+        if (follows)
+            r.followChanges();
         draft = r.addWindow(editorPid, QStringLiteral("editor"), QStringLiteral("Draft"), draftInitial);
         shell = r.addWindow(termPid, QStringLiteral("term"), QStringLiteral("Shell"), shellInitial);
     }
@@ -233,6 +236,54 @@ TEST_P(Automation, FollowsTheSequence) {
     }
 }
 
+// The profiles as the file holds them, with the windows' ids aside (each run gives its own).
+struct SavedProfile {
+    QString key;
+    Date date;
+    QMap<QString, Rect> frames;
+};
+
+QList<SavedProfile> savedProfiles(Rig& r) {
+    QList<SavedProfile> saved;
+    const Profiles stored = r.storedProfiles();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        saved.append({it.key(), it->layout.date, framesByTitle(it->layout)});
+    return saved;
+}
+
+void expectSameProfiles(Rig& scanned, Rig& followed) {
+    const QList<SavedProfile> expected = savedProfiles(scanned);
+    const QList<SavedProfile> actual = savedProfiles(followed);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].key, expected[i].key);
+        // the same moment, whichever way the clock was moved to it
+        EXPECT_NEAR(actual[i].date.seconds, expected[i].date.seconds, 1e-6) << actual[i].key.toStdString();
+        EXPECT_EQ(actual[i].frames, expected[i].frames) << actual[i].key.toStdString();
+    }
+}
+
+// A desk that tells when nothing changed is scanned only after a change, and the same sequence saves the
+// same layouts at the same moments as on a desk scanned at every sample.
+TEST_P(Automation, SavesTheSameWhenOnlyChangesAreScanned) {
+    World scanned;
+    World followed(true);
+    const std::vector<Step>& steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + steps[i].label);
+        steps[i].run(scanned);
+        steps[i].run(followed);
+        if (HasFatalFailure())
+            return;
+        expectSameProfiles(scanned.r, followed.r);
+        if (HasFatalFailure())
+            return;
+    }
+    const Element editor = scanned.r.accessibility.applicationElement(editorPid);
+    EXPECT_LE(followed.r.accessibility.reads(editor, ax::windows),
+              scanned.r.accessibility.reads(editor, ax::windows));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Controller, Automation,
     testing::Values(
@@ -281,6 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
                   suspended(true), unlock(),       suspended(false), waiting(false), unplug(),
                   displayCount(1), waiting(false), shuffle(),        replug(),       displayCount(2),
                   waiting(false),  after(30),      shuffled(),       stop(),         nothingSaved()}},
+        Sequence{"quietMinutesThenLockSavesTheLatestSample",
+                 {working(), after(30), shuffle(), after(30), lock(),
+                  savedTwoMonitor("shuffled", draftShuffled, shellShuffled)}},
         Sequence{"stopWhileMonitoringSavesTheCheckpoint", {working(), savedInitial(), stop(), savedHome()}},
         Sequence{"stopWhileSuspendedSavesNothing",
                  {working(), lock(), markFile(), shuffle(), stop(), fileUnchanged(), savedHome()}},
@@ -467,6 +521,86 @@ TEST(AutomationTiming, SamplesEveryFourSecondsWhateverTheTicks) {
     EXPECT_EQ(w.r.accessibility.reads(editor, ax::windows) - before, 15);
     ASSERT_TRUE(w.r.c().alarmDue().has_value());
     EXPECT_LE(w.r.c().alarmDue()->since(w.r.clock.now()), Controller::sampleInterval);
+}
+
+// Nothing changed: no scan, no alarm to wake for, and the samples still count as taken every 4 seconds.
+TEST(AutomationTiming, NothingChangedNoScan) {
+    World w(true);
+    w.r.started();
+    w.r.after(3);
+    w.place(draftHome, shellHome);
+    w.r.after(4);
+    const Element editor = w.r.accessibility.applicationElement(editorPid);
+    const int before = w.r.accessibility.reads(editor, ax::windows);
+    EXPECT_FALSE(w.r.c().alarmDue().has_value());
+
+    w.r.after(60);
+    EXPECT_EQ(w.r.accessibility.reads(editor, ax::windows), before);
+    EXPECT_FALSE(w.r.c().alarmDue().has_value());
+
+    // the last of the samples that stood is the checkpoint: taken at its moment, not at the last scan
+    const Date lastScan = w.r.storedProfiles().value(bothKey).layout.date;
+    w.r.clock.advance(2.5);
+    emit w.r.notifications.screenIsLocked();
+    const Layout saved = w.r.storedProfiles().value(bothKey).layout;
+    EXPECT_EQ(framesByTitle(saved), frames(draftHome, shellHome));
+    EXPECT_GT(saved.date.since(lastScan), 56.0);
+    EXPECT_EQ(w.r.accessibility.reads(editor, ax::windows), before);
+}
+
+// A change ends the stretch: the next sample due scans again, and one scan is enough while nothing else
+// changes.
+TEST(AutomationTiming, AChangeIsScannedAtTheNextSample) {
+    World w(true);
+    w.r.started();
+    w.r.after(7);
+    w.r.after(9);
+    const Element editor = w.r.accessibility.applicationElement(editorPid);
+    const int before = w.r.accessibility.reads(editor, ax::windows);
+    w.place(draftHome, shellHome);
+    ASSERT_TRUE(w.r.c().alarmDue().has_value());
+    EXPECT_LE(w.r.c().alarmDue()->since(w.r.clock.now()), Controller::sampleInterval);
+    w.r.after(20);
+    EXPECT_EQ(w.r.accessibility.reads(editor, ax::windows), before + 1);
+    emit w.r.notifications.screenIsLocked();
+    EXPECT_EQ(framesByTitle(w.r.storedProfiles().value(bothKey).layout), frames(draftHome, shellHome));
+}
+
+// A platform that announces its changes is not polled: the tick's timer runs only while a read went
+// unanswered or a step could not be taken when it was due.
+TEST(AutomationTiming, TicksOnlyWhileSomethingIsUnanswered) {
+    World w(true);
+    w.r.make();
+    w.r.c().setAnnouncedChanges(true);
+    w.r.c().start();
+    w.r.settle();
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    w.r.accessibility.setTrustUnknown();
+    emit w.r.notifications.accessMayHaveChanged();
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.accessibility.setTrusted(true);
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    w.r.screens.setFailing(true);
+    emit w.r.notifications.screenParametersChanged();
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.screens.setFailing(false);
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    // switched on again, the first sample is due at once and waits for the next tick
+    w.r.c().setAutomatic(false);
+    w.r.c().setAutomatic(true);
+    EXPECT_TRUE(w.r.c().ticksEverySecond());
+    w.r.after(1);
+    EXPECT_FALSE(w.r.c().ticksEverySecond());
+
+    // a platform that does not announce is asked every second
+    Rig polled;
+    polled.started();
+    EXPECT_TRUE(polled.c().ticksEverySecond());
 }
 
 TEST(AutomationTiming, NoAlarmWhileNothingCanHappen) {

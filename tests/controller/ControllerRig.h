@@ -174,10 +174,24 @@ public:
         FakeAccessibility::WindowSpec spec;
         spec.frame = frame;
         spec.title = title;
-        return accessibility.addWindow(pid, spec);
+        const Element window = accessibility.addWindow(pid, spec);
+        announceChange();
+        return window;
     }
     Rect frameOf(const Element& window) { return accessibility.frameOf(window).value_or(Rect{}); }
-    void setFrame(const Element& window, const Rect& frame) { accessibility.setFrame(window, frame); }
+    void setFrame(const Element& window, const Rect& frame) {
+        accessibility.setFrame(window, frame);
+        announceChange();
+    }
+    // The fake counts its changes and says so, as a backend that follows the desk's events does.
+    void followChanges() {
+        follows = true;
+        accessibility.followChanges(true);
+    }
+    void announceChange() {
+        if (follows)
+            emit notifications.windowsMayHaveChanged();
+    }
 
     // --- time and work
     // Runs the queued window work and delivers its results, until nothing is left.
@@ -266,6 +280,7 @@ public:
     ManualWorkerQueue worker;
     std::unique_ptr<ThreadWorkerQueue> threaded;
     std::unique_ptr<Controller> controller;
+    bool follows = false;
 };
 
 // The frames of a saved layout's windows by title.

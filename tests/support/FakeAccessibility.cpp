@@ -14,6 +14,16 @@ ax::Reply failure(ax::Error error) {
 
 } // namespace
 
+std::optional<quint64> FakeAccessibility::windowsGeneration() {
+    std::lock_guard lock(m_mutex);
+    return m_followsChanges ? std::optional<quint64>(m_generation) : std::nullopt;
+}
+
+void FakeAccessibility::followChanges(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_followsChanges = on;
+}
+
 Trust FakeAccessibility::isProcessTrusted() {
     std::lock_guard lock(m_mutex);
     return m_trust;
@@ -95,6 +105,7 @@ ax::Error FakeAccessibility::setAttribute(const Element& element, const QString&
             size->height = std::min(size->height, window->maximumSize->height);
         }
         window->values.insert(attribute, stored);
+        ++m_generation;
     }
     m_sets.append(SetRequest{element, attribute, value, error});
     return error;
@@ -108,13 +119,16 @@ ax::Error FakeAccessibility::setWindowState(const Element& element, const Window
         return ax::Error::invalidElement;
     if (window->moves == Moves::refuse || window->refused.contains(ax::windowState))
         return ax::Error::cannotComplete;
-    if (window->moves == Moves::apply)
+    if (window->moves == Moves::apply) {
         window->values.insert(ax::windowState, state);
+        ++m_generation;
+    }
     return ax::Error::success;
 }
 
 Element FakeAccessibility::addApplication(qint32 pid) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     Application& app = m_applications[pid];
     app.element = Element{Element::Kind::application, pid, 0};
     return app.element;
@@ -122,6 +136,7 @@ Element FakeAccessibility::addApplication(qint32 pid) {
 
 Element FakeAccessibility::addWindow(qint32 pid, const WindowSpec& spec) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     Application& app = m_applications[pid];
     app.element = Element{Element::Kind::application, pid, 0};
 
@@ -140,6 +155,7 @@ Element FakeAccessibility::addWindow(qint32 pid, const WindowSpec& spec) {
 
 void FakeAccessibility::vanish(const Element& window) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     m_windows.remove(window);
     for (Application& app : m_applications) {
         app.windows.removeAll(window);
@@ -150,6 +166,7 @@ void FakeAccessibility::vanish(const Element& window) {
 
 void FakeAccessibility::quit(qint32 pid) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     const auto app = m_applications.constFind(pid);
     if (app == m_applications.constEnd())
         return;
@@ -170,11 +187,13 @@ void FakeAccessibility::setValue(const Element& element, const QString& attribut
 
 void FakeAccessibility::setReply(const Element& element, const QString& attribute, const ax::Reply& reply) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     m_replies.insert({element, attribute}, reply);
 }
 
 void FakeAccessibility::clearReply(const Element& element, const QString& attribute) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     m_replies.remove({element, attribute});
 }
 
@@ -223,6 +242,7 @@ std::optional<Rect> FakeAccessibility::frameOf(const Element& window) const {
 
 void FakeAccessibility::setFrame(const Element& window, const Rect& frame) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     if (Window* w = liveWindow(window)) {
         w->values.insert(ax::position, ax::Value{ax::Point{frame.x, frame.y}});
         w->values.insert(ax::size, ax::Value{ax::Size{frame.width, frame.height}});
@@ -231,11 +251,13 @@ void FakeAccessibility::setFrame(const Element& window, const Rect& frame) {
 
 void FakeAccessibility::setTrusted(bool trusted) {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     m_trust = trusted ? Trust::trusted : Trust::untrusted;
 }
 
 void FakeAccessibility::setTrustUnknown() {
     std::lock_guard lock(m_mutex);
+    ++m_generation;
     m_trust = Trust::unknown;
 }
 

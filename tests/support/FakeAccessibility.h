@@ -41,6 +41,9 @@ public:
     Trust isProcessTrusted() override;
     void requestTrust() override;
     AccessRoute accessRoute() const override { return m_route; }
+    // Counted only once followChanges(true) said so: every change to the tree, a scripted answer or the
+    // trust raises it, as a backend that follows the desk's events raises its own.
+    std::optional<quint64> windowsGeneration() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
     Element applicationElement(qint32 pid) override;
@@ -76,6 +79,7 @@ public:
     std::optional<Rect> frameOf(const Element& window) const;
     void setFrame(const Element& window, const Rect& frame);
 
+    void followChanges(bool on);
     void setTrusted(bool trusted);
     void setAccessRoute(AccessRoute route) { m_route = route; }
     // The trust check fails or times out (unknown) until setTrusted() answers again.
@@ -118,6 +122,8 @@ private:
     qint64 m_nextWindowId = 0x400001;
     quint64 m_nextLifetime = 1;
     Trust m_trust = Trust::trusted;
+    bool m_followsChanges = false;
+    quint64 m_generation = 1;
     int m_trustRequests = 0;
     float m_globalTimeout = 0;
     QHash<Element, float> m_elementTimeouts;

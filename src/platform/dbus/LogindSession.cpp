@@ -2,9 +2,12 @@
 
 #include "platform/dbus/Logind.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+
+#include <algorithm>
 
 namespace quillamore {
 
@@ -12,6 +15,8 @@ namespace {
 
 constexpr qint64 searchAgainMs = 10000;
 constexpr qint64 readAgainMs = 5000;
+// past the moment a retry is allowed, which an exact timer could meet too early
+constexpr int retrySlackMs = 50;
 
 const QString lockedHint = QStringLiteral("LockedHint");
 const QString active = QStringLiteral("Active");
@@ -21,6 +26,8 @@ const QString active = QStringLiteral("Active");
 LogindSession::LogindSession(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus)) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &LogindSession::changed);
     if (!m_bus.isConnected())
         return;
     // a logind that starts, stops or restarts may know other sessions and other values
@@ -57,8 +64,13 @@ void LogindSession::follow(const QString& path) {
 
 void LogindSession::read() {
     const std::optional<QString> path = sessionPath();
-    if (!path)
+    if (!path) {
+        // without logind there is nothing to retry: its arrival is news of its own
+        if (!m_retry.isActive() && m_lastSearch.isValid() && m_bus.interface() &&
+            m_bus.interface()->isServiceRegistered(logind::service))
+            m_retry.start(int(std::max<qint64>(0, searchAgainMs - m_lastSearch.elapsed())) + retrySlackMs);
         return;
+    }
     // follow before reading, so a change between the two is not lost
     follow(*path);
 
@@ -71,6 +83,7 @@ void LogindSession::read() {
         m_path.reset();
         m_lastSearch.invalidate();
         m_lastFailure.start();
+        m_retry.start(int(readAgainMs) + retrySlackMs);
         return;
     }
     m_lastFailure.invalidate();
@@ -105,6 +118,7 @@ void LogindSession::sessionPropertiesChanged(const QString& interface, const QVa
     // logind announces some properties without their value
     if (invalidated.contains(lockedHint) || invalidated.contains(active))
         m_stale = true;
+    emit LogindSession::changed();
 }
 
 void LogindSession::logindChanged() {
@@ -113,6 +127,8 @@ void LogindSession::logindChanged() {
     // news worth asking about at once, whatever failed before
     m_lastSearch.invalidate();
     m_lastFailure.invalidate();
+    m_retry.stop();
+    emit changed();
 }
 
 } // namespace quillamore

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace quillamore {
@@ -25,6 +26,11 @@ public:
     ~LogindSession() override;
 
     std::optional<QVariant> sessionDictionary() override;
+
+signals:
+    // The answer may differ from the last one: logind announced a change, came or went, or a read that
+    // failed is due again. Nothing else asks logind, so idle costs nothing.
+    void changed();
 
 private slots:
     void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -47,6 +53,8 @@ private:
     QElapsedTimer m_lastSearch;
     // and so is a failed read
     QElapsedTimer m_lastFailure;
+    // asks for the next try once it is due, while logind is there but gave no answer
+    QTimer m_retry;
 };
 
 } // namespace quillamore

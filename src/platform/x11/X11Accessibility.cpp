@@ -198,6 +198,13 @@ Trust X11Accessibility::isProcessTrusted() {
     return *answer ? Trust::trusted : Trust::untrusted;
 }
 
+std::optional<quint64> X11Accessibility::windowsGeneration() {
+    if (!m_watcher || !m_watcher->isRunning() || QThread::currentThread() != m_watcher->thread())
+        return std::nullopt;
+    m_watcher->takeEvents();
+    return m_watcher->windowsGeneration();
+}
+
 std::optional<bool> X11Accessibility::readTrust(ThreadState& s) {
     x11::Connection& c = *s.connection;
     const x11::Deadline deadline = x11::deadlineAfter(timeoutFor(s, {}));

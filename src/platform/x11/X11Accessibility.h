@@ -22,6 +22,8 @@ public:
 
     Trust isProcessTrusted() override;
     void requestTrust() override;
+    // The watcher's count, on its thread while it runs.
+    std::optional<quint64> windowsGeneration() override;
     void setGlobalMessagingTimeout(float seconds) override;
     void setMessagingTimeout(const Element& element, float seconds) override;
     Element applicationElement(qint32 pid) override;
@@ -112,6 +114,10 @@ private:
         bool configured = false;          // the window manager has answered at least once
         std::optional<WindowState> state; // the state it is to end in, when one was asked
         bool anyFrame = false;            // only the state is awaited
+        // A plain move of a window whose frame extents and border are known: the window manager's own
+        // ConfigureNotify to the client tells where it went, without reading it back.
+        std::optional<std::array<quint32, 4>> extents;
+        int border = 0;
     };
     // Waits until every window is at its target, or every one has been answered and the window manager
     // has gone quiet, or `end`; leaves in `pending` the windows that are not at their targets.

@@ -35,6 +35,11 @@ public:
     // nothing new to read.
     quint64 screensGeneration() const { return m_screensGeneration; }
     quint64 windowManagerGeneration() const { return m_windowManagerGeneration; }
+    // Raised by every event after which a window scan could read otherwise: the client list, a client's
+    // properties that a scan reads, a frame or client moved or resized, the workspace in view, the
+    // screens, the window manager. Each rise is announced once its burst of events is read, with
+    // windowsMayHaveChanged (and accessMayHaveChanged for the window manager).
+    quint64 windowsGeneration() const { return m_windowsGeneration; }
     // Handles the events the server has sent so far, without waiting.
     void takeEvents() { readEvents(); }
     // How long events are gathered before the screens are compared.
@@ -47,6 +52,12 @@ private:
     // Follows the window manager's check window, whose end is the window manager's end.
     void watchWindowManager();
     void screensMayHaveChanged();
+    void windowsMayHaveChanged() { ++m_windowsGeneration; }
+    void windowManagerMayHaveChanged();
+    // Whether a scan reads this property of a client.
+    bool scanReads(xcb_atom_t atom) const;
+    // Tells the rises of this burst once the event loop is back, never from inside a read.
+    void announce();
     void pollDpms();
 
     std::unique_ptr<x11::Connection> m_connection;
@@ -57,11 +68,17 @@ private:
     QTimer m_dpmsTimer;
     ScreenPower m_power;
     bool m_hasDpms = false;
+    bool m_dpmsEvents = false;
+    quint8 m_dpmsOpcode = 0;
     std::unordered_set<xcb_window_t> m_clients;
     std::unordered_set<xcb_window_t> m_docks;
     xcb_window_t m_checkWindow = XCB_NONE;
     quint64 m_screensGeneration = 1;
     quint64 m_windowManagerGeneration = 1;
+    quint64 m_windowsGeneration = 1;
+    QTimer m_announce;
+    quint64 m_announcedWindows = 1;
+    quint64 m_announcedWindowManager = 1;
 };
 
 } // namespace quillamore

@@ -222,7 +222,7 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
             after.fullScreen = now.fullScreen && !left.fullScreen;
             after.maximizedVertically = now.maximizedVertically && !left.maximized;
             after.maximizedHorizontally = now.maximizedHorizontally && !left.maximized;
-            waiting.push_back(PendingMove{info.window, target, false, after, true});
+            waiting.push_back(PendingMove{info.window, target, false, after, true, std::nullopt, 0});
             reread.push_back(&info);
         }
         if (!waiting.empty()) {
@@ -255,7 +255,8 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
                 continue;
             watch(s, info.window);
             sendMoveResize(c, info, target, true, true);
-            pending.push_back(PendingMove{info.window, target, false, std::nullopt});
+            pending.push_back(
+                PendingMove{info.window, target, false, std::nullopt, false, info.extents, info.border});
             continue;
         }
         // without the workspace in view, a window iconic elsewhere could not be told from a minimized one
@@ -277,9 +278,13 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
         WindowState first = *r.state;
         if (r.state->minimized && !now.minimized && target != info.frame()) {
             first.minimized = false;
-            minimizeLater.push_back(PendingMove{info.window, target, false, r.state});
+            minimizeLater.push_back(PendingMove{info.window, target, false, r.state, false, std::nullopt, 0});
         }
-        pending.push_back(PendingMove{info.window, target, false, first});
+        // a plain window that keeps its state is placed once its frame is
+        const bool frameDecides = now == first && !now.maximized() && !now.fullScreen && !now.minimized;
+        pending.push_back(PendingMove{info.window, target, false, first, false,
+                                      frameDecides ? std::optional(info.extents) : std::nullopt,
+                                      info.border});
     }
     if (pending.empty())
         return answers;
@@ -310,7 +315,8 @@ QList<ax::Error> X11Accessibility::setFrames(const QList<FrameRequest>& requests
             if (wanted && (wanted->maximized() || wanted->fullScreen || wanted->minimized))
                 continue;
             sendGeometry(c, again[k], pending[k].target, true, true, true, true);
-            retry.push_back(PendingMove{pending[k].window, pending[k].target, false, wanted});
+            retry.push_back(PendingMove{pending[k].window, pending[k].target, false, wanted, false,
+                                        pending[k].extents, pending[k].border});
         }
         c.flush();
         pending = std::move(retry);
@@ -448,13 +454,37 @@ void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>&
         return atom == c.atom(Atom::_NET_WM_STATE) || atom == c.atom(Atom::WM_STATE) ||
                atom == c.atom(Atom::_NET_WM_DESKTOP);
     };
+    // Reading every answered window back costs the server as much as the moves themselves when there are
+    // hundreds; the window manager's synthetic ConfigureNotify (ICCCM 4.1.5) gives a moved client's place
+    // in root coordinates, which with its unchanged extents is the frame.
+    const auto placedAsAsked = [&pending](const xcb_configure_notify_event_t* e) {
+        const auto p = std::find_if(pending.begin(), pending.end(),
+                                    [e](const PendingMove& m) { return m.window == e->window; });
+        if (p == pending.end() || !p->extents || p->anyFrame)
+            return false;
+        const auto& [left, right, top, bottom] = *p->extents;
+        const int border = e->border_width;
+        const x11::PixelRect frame{e->x - int(left), e->y - int(top),
+                                   e->width + 2 * border + int(left + right),
+                                   e->height + 2 * border + int(top + bottom)};
+        return border == p->border && frame == p->target;
+    };
     while (!pending.empty()) {
         std::unordered_set<xcb_window_t> configured;
         std::unordered_set<xcb_window_t> destroyed;
+        std::unordered_set<xcb_window_t> placed;
         while (xcb_generic_event_t* event = xcb_poll_for_event(c.raw())) {
             const int type = event->response_type & 0x7f;
             if (type == XCB_CONFIGURE_NOTIFY) {
-                configured.insert(reinterpret_cast<xcb_configure_notify_event_t*>(event)->window);
+                const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+                const bool synthetic = (event->response_type & 0x80) != 0;
+                if (synthetic && placedAsAsked(e)) {
+                    placed.insert(e->window);
+                    configured.erase(e->window);
+                } else {
+                    placed.erase(e->window);
+                    configured.insert(e->window);
+                }
             } else if (type == XCB_DESTROY_NOTIFY) {
                 destroyed.insert(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
             } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -468,6 +498,10 @@ void X11Accessibility::awaitGeometries(ThreadState& s, std::vector<PendingMove>&
             std::free(event);
         }
         std::erase_if(pending, [&](const PendingMove& p) { return destroyed.contains(p.window); });
+        if (!placed.empty()) {
+            std::erase_if(pending, [&](const PendingMove& p) { return placed.contains(p.window); });
+            quietAt = x11::Clock::now() + settleQuiet;
+        }
 
         std::vector<x11::WindowInfo> answered;
         std::vector<x11::WindowInfo> answeredWithState;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Platform.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -406,6 +407,65 @@ TEST_F(AccessibilityDesk, ApplicationListAsksOnlyAboutWhatChanged) {
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
     EXPECT_TRUE(desk::Desk::waitUntil([&] { return policyOfNotes() == RunningApplication::accessory; }));
+}
+
+// The count rises with each change a scan would read, and only then; the watcher announces each burst.
+TEST_F(AccessibilityDesk, ChangesAScanSeesAreCountedAndAnnounced) {
+    int announced = 0;
+    QObject::connect(&notifications, &Notifications::windowsMayHaveChanged, [&] { ++announced; });
+    const auto generation = [&] { return ax().windowsGeneration().value_or(0); };
+    // the event loop runs until the count stood still for a while
+    const auto settled = [&] {
+        quint64 last = generation();
+        QElapsedTimer still;
+        still.start();
+        while (still.elapsed() < 400) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (const quint64 now = generation(); now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+        return last;
+    };
+    const auto risesAndIsAnnounced = [&](quint64 from) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3000 && !(generation() > from && announced > 0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return generation() > from && announced > 0;
+    };
+    ASSERT_TRUE(ax().windowsGeneration().has_value());
+
+    quint64 before = settled();
+    auto c = client({"--open", "1"});
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(risesAndIsAnnounced(before)) << "a window opened";
+    before = settled();
+    announced = 0;
+    EXPECT_EQ(settled(), before) << "nothing happened";
+    EXPECT_EQ(announced, 0);
+
+    const QString window = QString::number(c->windows()[0]);
+    const struct {
+        const char* change;
+        QStringList command;
+    } changes[] = {
+        {"moved", {"xdotool", "windowmove", window, "300", "200"}},
+        {"resized", {"xdotool", "windowsize", window, "500", "400"}},
+        {"renamed", {"xdotool", "set_window", "--name", "Another title", window}},
+        {"minimized", {"xdotool", "windowminimize", "--sync", window}},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        announced = 0;
+        ASSERT_EQ(desk->run(change.command), 0);
+        EXPECT_TRUE(risesAndIsAnnounced(before));
+        before = settled();
+    }
+    announced = 0;
+    c.reset();
+    EXPECT_TRUE(risesAndIsAnnounced(before)) << "the window closed";
 }
 
 } // namespace

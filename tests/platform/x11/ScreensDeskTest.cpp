@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <xcb/dpms.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,30 @@ TEST_F(ScreensDesk, ADockReservingSpaceIsReportedWhenItComesAndGoes) {
     list = screens(2);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(global(list[1].visibleFrame, list[0]), (Rect{1440, 0, 1920, 1080}));
+}
+
+// The screens' power saving is told by the server's events, each turn once.
+TEST_F(ScreensDesk, ScreensSleepingAndWakingAreReported) {
+    const xcb_query_extension_reply_t* dpms =
+        xcb_get_extension_data(platform->pool().connection().raw(), &xcb_dpms_id);
+    if (!dpms || !dpms->present)
+        GTEST_SKIP() << "the X server has no DPMS (the dummy video driver has none)";
+    int slept = 0;
+    int woke = 0;
+    QObject::connect(&notifications, &Notifications::screensDidSleep, [&] { ++slept; });
+    QObject::connect(&notifications, &Notifications::screensDidWake, [&] { ++woke; });
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && !done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    ASSERT_EQ(desk->run({"xset", "dpms", "force", "off"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return slept == 1; }));
+    ASSERT_EQ(desk->run({"xset", "dpms", "force", "on"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return woke == 1; }));
+    EXPECT_EQ(slept, 1);
 }
 
 // Asking again with nothing changed sends the server nothing; each kind of change is read at once.
