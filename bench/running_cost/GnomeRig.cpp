@@ -148,6 +148,13 @@ public:
             return fail("the program ended while settling");
 
         say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
+        // every call on the extension's interface, as the bus sees it
+        QProcess monitor;
+        monitor.start(QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("--address"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("type='method_call',interface='org.quillamore.Shell1'")});
+        monitor.waitForStarted(5000);
+        m_run.wait(500);
         const int signalsAtStart = m_signals->count;
         const Clock::time_point start = Clock::now();
         const auto programStart = m_run.cpu();
@@ -158,6 +165,11 @@ public:
         const Clock::time_point end = Clock::now();
         if (!programStart || !programEnd || !shellStart || !shellEnd || !m_run.runs())
             return fail("the program ended while measured, or a CPU could not be read");
+        monitor.terminate();
+        monitor.waitForFinished(5000);
+        const QByteArray calls = monitor.readAllStandardOutput();
+        say("GNOME, %d windows: calls of the extension's methods with the program: %d", windows(),
+            int(calls.count("method call")));
         m_figures.signalsWithProgram = m_signals->count - signalsAtStart;
         if (m_figures.signalsWithProgram > 0)
             say("GNOME, %d windows: the extension's signals with the program: %s", windows(),

@@ -136,7 +136,7 @@ TEST_F(GnomeTest, ExtensionIsEnabledAndAnswers) {
     reply.arguments().constFirst().value<QDBusArgument>() >> info;
     EXPECT_EQ(info.value(QStringLiteral("state")).toInt(), 1) << "1 is enabled";
     EXPECT_EQ(info.value(QStringLiteral("error")).toString(), QString());
-    EXPECT_EQ(shell->version(), 1u);
+    EXPECT_EQ(shell->version(), 2u);
     std::printf("the shell answered through the extension after %lld ms\n", desk.startMs());
 }
 
@@ -449,7 +449,7 @@ TEST_F(GnomeTest, DisableTakesItAllAway) {
     EXPECT_TRUE(events->entries().isEmpty()) << events->entries().constFirst().name.toStdString();
 
     ASSERT_TRUE(extensions("EnableExtension"));
-    ASSERT_TRUE(GnomeDesk::waitUntil([&] { return owned() && shell->version() == 1; }));
+    ASSERT_TRUE(GnomeDesk::waitUntil([&] { return owned() && shell->version() == 2; }));
     quint64 opened = 0;
     for (const ShellWindow& w : shell->windows()) {
         if (w.pid == meanwhile)
