@@ -159,11 +159,6 @@ var QuillamoreService = class QuillamoreService {
         return this._global.display.sort_windows_by_stacking(windows).map(w => this._describe(w, focus));
     }
 
-    GetWindow(id) {
-        const window = this._global.display.list_all_windows().find(w => w.get_id() === id);
-        return window && this._isListed(window) ? this._describe(window, this._global.display.focus_window) : {};
-    }
-
     _describe(window, focus) {
         const GLib = this._glib;
         const frame = window.get_frame_rect();
@@ -395,6 +390,8 @@ var QuillamoreService = class QuillamoreService {
         this._dirty.delete(window);
         this._emitWindow(window);
         this._emit('WindowOpened', window.get_id());
+        // mutter may have restacked it before it was listed
+        this._restacked();
     }
 
     _emitWindow(window) {

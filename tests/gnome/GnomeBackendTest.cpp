@@ -289,8 +289,13 @@ TEST_F(GnomeBackend, TheWindowsAreKeptFromTheSignalsWithoutAsking) {
     monitor.terminate();
     monitor.waitForFinished(5000);
     QDBusConnection::disconnectFromBus(QStringLiteral("mover"));
-    const QByteArray calls = monitor.readAllStandardOutput();
-    EXPECT_EQ(calls.count("method call"), 0) << calls.toStdString();
+    // the monitors are read when a screen signal comes (the extension's first MonitorsChanged may come
+    // this late), never for the windows
+    QList<QByteArray> windowCalls;
+    for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
+        if (line.startsWith("method call") && !line.endsWith("member=GetMonitors"))
+            windowCalls << line;
+    EXPECT_TRUE(windowCalls.isEmpty()) << windowCalls.join('\n').toStdString();
 }
 
 TEST_F(GnomeBackend, AnUnpluggedMonitorIsReported) {
