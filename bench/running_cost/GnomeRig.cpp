@@ -140,14 +140,31 @@ public:
         m_figures.backWithoutProgram = *alone;
         m_figures.awayWindows = int(onRight(m_places, rightArea).size());
 
+        say("GNOME, %d windows: %d moves of one window with the program not running", windows(), moveCount);
+        const std::optional<double> movesAlone = moveCost();
+        if (!movesAlone)
+            return fail("the moves could not be made or measured");
+
         if (!startProgram())
             return std::nullopt;
         say("GNOME, %d windows: the program settles for 8 s", windows());
         m_run.wait(8000);
         if (!m_run.runs())
             return fail("the program ended while settling");
+        // With no tray on the desk its settings window opens at launch; a user would put it away, and
+        // the shell would not draw it.
+        if (!minimizeProgram())
+            return fail("the program's settings window could not be minimized");
+        m_run.wait(3000);
 
         say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
+        // every call on the extension's interface, as the bus sees it
+        QProcess monitor;
+        monitor.start(QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("--address"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("type='method_call',interface='org.quillamore.Shell1'")});
+        monitor.waitForStarted(5000);
+        m_run.wait(500);
         const int signalsAtStart = m_signals->count;
         const Clock::time_point start = Clock::now();
         const auto programStart = m_run.cpu();
@@ -158,6 +175,14 @@ public:
         const Clock::time_point end = Clock::now();
         if (!programStart || !programEnd || !shellStart || !shellEnd || !m_run.runs())
             return fail("the program ended while measured, or a CPU could not be read");
+        monitor.terminate();
+        monitor.waitForFinished(5000);
+        QStringList called;
+        for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
+            if (line.startsWith("method call"))
+                called << QString::fromLatin1(line.mid(line.indexOf("member=") + 7));
+        say("GNOME, %d windows: calls of the extension's methods with the program: %d %s", windows(),
+            int(called.size()), qPrintable(called.join(u' ')));
         m_figures.signalsWithProgram = m_signals->count - signalsAtStart;
         if (m_figures.signalsWithProgram > 0)
             say("GNOME, %d windows: the extension's signals with the program: %s", windows(),
@@ -167,6 +192,16 @@ public:
         m_figures.withProgram = {cpuMsBetween(*shellStart, *shellEnd) / seconds * 60.0,
                                  timeslicesBetween(*shellStart, *shellEnd) / seconds * 60.0};
         m_run.takeSamples(start, end, m_figures);
+
+        say("GNOME, %d windows: %d moves of one window with the program running", windows(), moveCount);
+        const std::optional<double> movesWith = moveCost();
+        if (!movesWith)
+            return fail("the moves could not be made or measured");
+        say("GNOME, %d windows: one move costs gnome-shell %.2f ms with the program running, %.2f ms "
+            "without it: %.2f ms for the program",
+            windows(), *movesWith / moveCount, *movesAlone / moveCount,
+            (*movesWith - *movesAlone) / moveCount);
+        m_run.wait(5000);
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
 
@@ -432,6 +467,55 @@ private:
         // the program's latest sample holds the windows in place before the next unplug
         m_run.wait(5000);
         return result;
+    }
+
+    static constexpr int moveCount = 40;
+
+    // gnome-shell's CPU over moves of one window back and forth, made by a connection of their own as a
+    // user's would come, each followed by a quarter second for whatever it sets off.
+    std::optional<double> moveCost() {
+        const auto listed = m_platform->accessibility().windows(true);
+        if (!listed)
+            return std::nullopt;
+        const auto window = std::find_if(listed->begin(), listed->end(), [](const gnome::ShellWindow& w) {
+            return w.clientType == QStringLiteral("x11") && !w.state.minimized &&
+                   !w.wmClass.contains(QStringLiteral("uillamore"), Qt::CaseInsensitive);
+        });
+        if (window == listed->end())
+            return std::nullopt;
+        const QString name = QStringLiteral("running-cost-mover");
+        const gnome::ShellBus mover(
+            QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), name));
+        gnome::WireFrame frame{window->id,          window->frame.x,      window->frame.y,
+                               window->frame.width, window->frame.height, {}};
+        const int home = frame.x;
+        const auto from = cpuTime(m_desk.shellPid());
+        bool ok = true;
+        for (int i = 0; i < moveCount && ok; ++i) {
+            frame.x = home + (i % 2 == 0 ? 7 : 0);
+            ok = mover.applyFrames({frame}, 2000).ok();
+            m_run.wait(250);
+        }
+        const auto to = cpuTime(m_desk.shellPid());
+        QDBusConnection::disconnectFromBus(name);
+        if (!ok || !from || !to)
+            return std::nullopt;
+        return cpuMsBetween(*from, *to);
+    }
+
+    bool minimizeProgram() {
+        const auto listed = m_platform->accessibility().windows(true);
+        if (!listed)
+            return false;
+        QList<gnome::WireFrame> own;
+        for (const gnome::ShellWindow& w : *listed)
+            if (w.wmClass.contains(QStringLiteral("uillamore"), Qt::CaseInsensitive) ||
+                w.appId.contains(QStringLiteral("uillamore"), Qt::CaseInsensitive))
+                own.append({w.id, w.frame.x, w.frame.y, w.frame.width, w.frame.height,
+                            QVariantMap{{QStringLiteral("minimized"), true}}});
+        if (own.isEmpty())
+            return true;
+        return gnome::ShellBus(m_desk.bus()).applyFrames(own, 2000).ok();
     }
 
     // the desk's session (its buses, Wayland socket, Xwayland display and session type) is in our

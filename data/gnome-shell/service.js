@@ -8,7 +8,7 @@
 
 const BUS_NAME = 'org.quillamore.Shell';
 const OBJECT_PATH = '/org/quillamore/Shell';
-const INTERFACE_VERSION = 1;
+const INTERFACE_VERSION = 2;
 
 const DISPLAY_CONFIG = 'org.gnome.Mutter.DisplayConfig';
 
@@ -35,12 +35,14 @@ const WINDOW_CHANGES = [
     'notify::fullscreen',
     'notify::on-all-workspaces',
     'notify::wm-class',
+    'notify::gtk-application-id',
 ];
 
 // Whether a window is listed may change with these.
 const LISTING_CHANGES = [
     'notify::skip-taskbar',
     'notify::window-type',
+    'notify::transient-for',
 ];
 
 // The calls that differ between mutter's releases, picked by the functions the running one has.
@@ -78,6 +80,9 @@ var QuillamoreService = class QuillamoreService {
         this._connectors = [];     // connector per monitor index, from mutter's DisplayConfig
         this._connectorsAsked = 0; // the newest GetCurrentState asked, so older answers are dropped
         this._cancellable = null;
+        this._dirty = new Set();   // listed windows changed since their last WindowUpdated
+        this._flushId = 0;         // the idle source that sends them
+        this._stacking = '';       // the listed windows' order last sent
     }
 
     start() {
@@ -92,6 +97,7 @@ var QuillamoreService = class QuillamoreService {
         this._connect(display, 'window-created', (_display, window) => this._track(window, true));
         this._connect(display, 'notify::focus-window', () => this._emit('FocusChanged', this.GetFocusedWindow()));
         this._connect(display, 'workareas-changed', () => this._emit('WorkAreasChanged'));
+        this._connect(display, 'restacked', () => this._restacked());
         this._connect(display, 'window-entered-monitor',
             (_display, monitor, window) => this._enteredMonitor(window, monitor));
         this._connect(this._main.layoutManager, 'monitors-changed', () => this._learnConnectors(true));
@@ -118,6 +124,12 @@ var QuillamoreService = class QuillamoreService {
                 window.disconnect(id);
         }
         this._windows.clear();
+        if (this._flushId) {
+            this._glib.source_remove(this._flushId);
+            this._flushId = 0;
+        }
+        this._dirty.clear();
+        this._stacking = '';
         this._listed.clear();
         this._unshown.clear();
         this._awaiting.clear();
@@ -142,33 +154,35 @@ var QuillamoreService = class QuillamoreService {
     }
 
     GetWindows() {
-        const GLib = this._glib;
         const windows = this._global.display.list_all_windows().filter(w => this._isListed(w));
         const focus = this._global.display.focus_window;
-        return this._global.display.sort_windows_by_stacking(windows).map(window => {
-            const frame = window.get_frame_rect();
-            const allWorkspaces = window.is_on_all_workspaces();
-            const workspace = window.get_workspace();
-            return {
-                'id': GLib.Variant.new_uint64(window.get_id()),
-                'pid': GLib.Variant.new_int32(window.get_pid() > 0 ? window.get_pid() : -1),
-                'wm-class': GLib.Variant.new_string(window.get_wm_class() || ''),
-                'wm-class-instance': GLib.Variant.new_string(this._wmClassInstance(window)),
-                'app-id': GLib.Variant.new_string(this._appId(window)),
-                'title': GLib.Variant.new_string(window.get_title() || ''),
-                'frame': new GLib.Variant('(iiii)', [frame.x, frame.y, frame.width, frame.height]),
-                'monitor': GLib.Variant.new_int32(window.get_monitor()),
-                'maximized-horizontally': GLib.Variant.new_boolean(window.maximized_horizontally),
-                'maximized-vertically': GLib.Variant.new_boolean(window.maximized_vertically),
-                'fullscreen': GLib.Variant.new_boolean(window.fullscreen),
-                'minimized': GLib.Variant.new_boolean(window.minimized),
-                'workspace': GLib.Variant.new_int32(allWorkspaces || !workspace ? -1 : workspace.index()),
-                'on-all-workspaces': GLib.Variant.new_boolean(allWorkspaces),
-                'client-type': GLib.Variant.new_string(
-                    window.get_client_type() === this._meta.WindowClientType.WAYLAND ? 'wayland' : 'x11'),
-                'focused': GLib.Variant.new_boolean(window === focus),
-            };
-        });
+        return this._global.display.sort_windows_by_stacking(windows).map(w => this._describe(w, focus));
+    }
+
+    _describe(window, focus) {
+        const GLib = this._glib;
+        const frame = window.get_frame_rect();
+        const allWorkspaces = window.is_on_all_workspaces();
+        const workspace = window.get_workspace();
+        return {
+            'id': GLib.Variant.new_uint64(window.get_id()),
+            'pid': GLib.Variant.new_int32(window.get_pid() > 0 ? window.get_pid() : -1),
+            'wm-class': GLib.Variant.new_string(window.get_wm_class() || ''),
+            'wm-class-instance': GLib.Variant.new_string(this._wmClassInstance(window)),
+            'app-id': GLib.Variant.new_string(this._appId(window)),
+            'title': GLib.Variant.new_string(window.get_title() || ''),
+            'frame': new GLib.Variant('(iiii)', [frame.x, frame.y, frame.width, frame.height]),
+            'monitor': GLib.Variant.new_int32(window.get_monitor()),
+            'maximized-horizontally': GLib.Variant.new_boolean(window.maximized_horizontally),
+            'maximized-vertically': GLib.Variant.new_boolean(window.maximized_vertically),
+            'fullscreen': GLib.Variant.new_boolean(window.fullscreen),
+            'minimized': GLib.Variant.new_boolean(window.minimized),
+            'workspace': GLib.Variant.new_int32(allWorkspaces || !workspace ? -1 : workspace.index()),
+            'on-all-workspaces': GLib.Variant.new_boolean(allWorkspaces),
+            'client-type': GLib.Variant.new_string(
+                window.get_client_type() === this._meta.WindowClientType.WAYLAND ? 'wayland' : 'x11'),
+            'focused': GLib.Variant.new_boolean(window === focus),
+        };
     }
 
     GetFocusedWindow() {
@@ -287,6 +301,7 @@ var QuillamoreService = class QuillamoreService {
     }
 
     _enteredMonitor(window, monitor) {
+        this._changed(window);
         const awaited = this._awaiting.get(window);
         if (!awaited || awaited.monitor !== monitor)
             return;
@@ -365,8 +380,49 @@ var QuillamoreService = class QuillamoreService {
         if (this._isListed(window)) {
             this._listed.add(window.get_id());
             if (opening)
-                this._emit('WindowOpened', window.get_id());
+                this._opened(window);
         }
+    }
+
+    // What a listed window reads now goes out before the id-only signals, so a caller that keeps the
+    // windows has them current by the time it hears of the change.
+    _opened(window) {
+        this._dirty.delete(window);
+        this._emitWindow(window);
+        this._emit('WindowOpened', window.get_id());
+        // mutter may have restacked it before it was listed
+        this._restacked();
+    }
+
+    _emitWindow(window) {
+        const parameters = new this._glib.Variant('(a{sv})', [this._describe(window, this._global.display.focus_window)]);
+        this._object?.emit_signal('WindowUpdated', parameters);
+    }
+
+    // A drag moves a window at every step of the pointer: what it reads goes out once the shell is idle,
+    // with WindowChanged.
+    _flush() {
+        this._flushId = 0;
+        const dirty = [...this._dirty];
+        this._dirty.clear();
+        for (const window of dirty) {
+            if (!this._listed.has(window.get_id()))
+                continue;
+            this._emitWindow(window);
+            this._emit('WindowChanged', window.get_id());
+        }
+        return this._glib.SOURCE_REMOVE;
+    }
+
+    // The listed windows' order, bottom first, whenever mutter restacks and it changed.
+    _restacked() {
+        const windows = this._global.display.list_all_windows().filter(w => this._listed.has(w.get_id()));
+        const ids = this._global.display.sort_windows_by_stacking(windows).map(w => w.get_id());
+        const stacking = ids.join();
+        if (stacking === this._stacking)
+            return;
+        this._stacking = stacking;
+        this._object?.emit_signal('StackingChanged', new this._glib.Variant('(at)', [ids]));
     }
 
     _firstShown(window) {
@@ -380,6 +436,7 @@ var QuillamoreService = class QuillamoreService {
         this._windows.delete(window);
         this._awaiting.delete(window);
         this._unshown.delete(window);
+        this._dirty.delete(window);
         if (this._listed.delete(window.get_id()))
             this._emit('WindowClosed', window.get_id());
     }
@@ -389,15 +446,19 @@ var QuillamoreService = class QuillamoreService {
         const listed = this._isListed(window);
         if (listed && !this._listed.has(id)) {
             this._listed.add(id);
-            this._emit('WindowOpened', id);
+            this._opened(window);
         } else if (!listed && this._listed.delete(id)) {
+            this._dirty.delete(window);
             this._emit('WindowClosed', id);
         }
     }
 
     _changed(window) {
-        if (this._listed.has(window.get_id()))
-            this._emit('WindowChanged', window.get_id());
+        if (!this._listed.has(window.get_id()))
+            return;
+        this._dirty.add(window);
+        if (!this._flushId)
+            this._flushId = this._glib.idle_add(this._glib.PRIORITY_DEFAULT_IDLE, () => this._flush());
     }
 
     _emit(name, id) {

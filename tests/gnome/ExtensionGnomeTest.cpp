@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <signal.h>
@@ -136,7 +137,7 @@ TEST_F(GnomeTest, ExtensionIsEnabledAndAnswers) {
     reply.arguments().constFirst().value<QDBusArgument>() >> info;
     EXPECT_EQ(info.value(QStringLiteral("state")).toInt(), 1) << "1 is enabled";
     EXPECT_EQ(info.value(QStringLiteral("error")).toString(), QString());
-    EXPECT_EQ(shell->version(), 1u);
+    EXPECT_EQ(shell->version(), 2u);
     std::printf("the shell answered through the extension after %lld ms\n", desk.startMs());
 }
 
@@ -363,21 +364,39 @@ TEST_F(GnomeTest, AnswersEachRequest) {
     EXPECT_EQ(after->frame, frame);
 }
 
-// Opening, moving, focusing and closing each come as a signal, with the window's id.
+// Opening, moving, focusing and closing each come as a signal, with the window's id; an opened or changed
+// window's reading comes just before, and the stacking order whenever it changes.
 TEST_F(GnomeTest, AnnouncesWindows) {
     const quint64 first = open(gtkWayland);
     ASSERT_NE(first, 0u);
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return events->has(QStringLiteral("WindowOpened"), first); }));
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return events->has(QStringLiteral("FocusChanged"), first); }));
+    const qsizetype reading = events->indexOf(QStringLiteral("WindowUpdated"), first);
+    EXPECT_GE(reading, 0);
+    EXPECT_LT(reading, events->indexOf(QStringLiteral("WindowOpened"), first));
 
     const quint64 second = open(xterm);
     ASSERT_NE(second, 0u);
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return events->has(QStringLiteral("WindowOpened"), second); }));
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return events->has(QStringLiteral("FocusChanged"), second); }));
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] {
+        const auto& all = events->entries();
+        const auto last = std::find_if(all.rbegin(), all.rend(), [](const ShellSignals::Entry& e) {
+            return e.name == QStringLiteral("StackingChanged");
+        });
+        return last != all.rend() && last->ids == QList<quint64>{first, second};
+    })) << "the newest window is on top";
 
     events->clear();
-    EXPECT_EQ(shell->applyFrames({{first, QRect(1500, 200, 1500, 800), {}}}), QList<int>{0});
+    const QRect target(1500, 200, 1500, 800);
+    EXPECT_EQ(shell->applyFrames({{first, target, {}}}), QList<int>{0});
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return events->has(QStringLiteral("WindowChanged"), first); }));
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] {
+        return std::any_of(
+            events->entries().cbegin(), events->entries().cend(), [&](const ShellSignals::Entry& e) {
+                return e.name == QStringLiteral("WindowUpdated") && e.id == first && e.frame == target;
+            });
+    })) << "the reading carries the new frame";
     EXPECT_FALSE(events->has(QStringLiteral("FocusChanged"))) << "a move takes no focus";
     EXPECT_FALSE(events->has(QStringLiteral("WindowChanged"), second));
 
@@ -449,7 +468,7 @@ TEST_F(GnomeTest, DisableTakesItAllAway) {
     EXPECT_TRUE(events->entries().isEmpty()) << events->entries().constFirst().name.toStdString();
 
     ASSERT_TRUE(extensions("EnableExtension"));
-    ASSERT_TRUE(GnomeDesk::waitUntil([&] { return owned() && shell->version() == 1; }));
+    ASSERT_TRUE(GnomeDesk::waitUntil([&] { return owned() && shell->version() == 2; }));
     quint64 opened = 0;
     for (const ShellWindow& w : shell->windows()) {
         if (w.pid == meanwhile)

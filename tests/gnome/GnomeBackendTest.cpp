@@ -6,6 +6,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,64 @@ TEST_F(GnomeBackend, TheFocusedWindowsOwnerIsFrontmost) {
     const ax::Reply focused = ax.copyAttribute(ax.applicationElement(pid), ax::focusedWindow);
     ASSERT_TRUE(focused.ok());
     EXPECT_EQ(std::get<Element>(focused.value).kind, Element::Kind::window);
+}
+
+// Once read, the windows are kept from the extension's signals: a window moved by someone else (here a
+// connection of its own, as a user's drag would) reaches the backend with what changed, announced, and
+// neither that nor the reads after it ask the extension anything.
+TEST_F(GnomeBackend, TheWindowsAreKeptFromTheSignalsWithoutAsking) {
+    Accessibility& ax = platform->accessibility();
+    ASSERT_EQ(ax.isProcessTrusted(), Trust::trusted);
+    const qint32 pid =
+        openWindow({QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+    ASSERT_NE(pid, 0);
+    const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
+    ASSERT_TRUE(windows.ok());
+    ASSERT_EQ(std::get<QList<Element>>(windows.value).size(), 1);
+    const Element window = std::get<QList<Element>>(windows.value).front();
+    ASSERT_TRUE(frameOf(window).has_value());
+    ASSERT_TRUE(ax.windowsGeneration().has_value()) << "the extension keeps no list current";
+
+    // every call on the interface from the backend's connection, as the bus sees it
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("type='method_call',interface='org.quillamore.Shell1',sender='%1'")
+                       .arg(desk.bus().baseService())});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
+    GnomeDesk::waitUntil([] { return false; }, 500);
+
+    int announced = 0;
+    QObject::connect(&notifications, &Notifications::windowsMayHaveChanged, [&] { ++announced; });
+    const quint64 before = *ax.windowsGeneration();
+    QDBusConnection mover = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                          QStringLiteral("mover"));
+    // stage coordinates: the primary's corner is the stage's
+    gnome::WireFrame frame;
+    frame.id = quint64(window.key);
+    frame.x = 1440 + 200;
+    frame.y = 300;
+    frame.width = 500;
+    frame.height = 400;
+    ASSERT_TRUE(gnome::ShellBus(mover).applyFrames({frame}, 5000).ok());
+    const Rect target{1440 + 200, 300, 500, 400};
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] { return near(frameOf(window), target, 13); }, 5000))
+        << "it stands at " << frameOf(window).value_or(Rect{}).x << "," << frameOf(window).value_or(Rect{}).y;
+    EXPECT_GT(*ax.windowsGeneration(), before);
+    EXPECT_GT(announced, 0);
+    EXPECT_TRUE(ax.copyAttribute(ax.applicationElement(pid), ax::windows).ok());
+    EXPECT_TRUE(platform->workspace().runningApplications().has_value());
+
+    monitor.terminate();
+    monitor.waitForFinished(5000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("mover"));
+    // the monitors are read when a screen signal comes (the extension's first MonitorsChanged may come
+    // this late), never for the windows
+    QList<QByteArray> windowCalls;
+    for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
+        if (line.startsWith("method call") && !line.endsWith("member=GetMonitors"))
+            windowCalls << line;
+    EXPECT_TRUE(windowCalls.isEmpty()) << windowCalls.join('\n').toStdString();
 }
 
 TEST_F(GnomeBackend, AnUnpluggedMonitorIsReported) {

@@ -158,21 +158,40 @@ QList<int> ShellClient::applyFrames(const QList<FrameRequest>& requests) {
 
 ShellSignals::ShellSignals(QDBusConnection bus) {
     for (const char* name : {"WindowOpened", "WindowClosed", "WindowChanged", "FocusChanged",
-                             "MonitorsChanged", "WorkAreasChanged"}) {
+                             "MonitorsChanged", "WorkAreasChanged", "WindowUpdated", "StackingChanged"}) {
         m_connected &=
             bus.connect(service, path, interface, QLatin1String(name), this, SLOT(received(QDBusMessage)));
     }
 }
 
 void ShellSignals::received(const QDBusMessage& message) {
-    Entry entry{message.member(), 0};
-    if (!message.arguments().isEmpty())
-        entry.id = message.arguments().constFirst().toULongLong();
+    Entry entry{message.member(), 0, {}, {}};
+    const QVariant first = message.arguments().value(0);
+    if (entry.name == QStringLiteral("WindowUpdated") && first.canConvert<QDBusArgument>()) {
+        QVariantMap window;
+        first.value<QDBusArgument>() >> window;
+        entry.id = window.value(QStringLiteral("id")).toULongLong();
+        entry.frame = rectOf(window.value(QStringLiteral("frame")));
+    } else if (entry.name == QStringLiteral("StackingChanged")) {
+        if (first.canConvert<QDBusArgument>())
+            first.value<QDBusArgument>() >> entry.ids;
+        else
+            entry.ids = first.value<QList<quint64>>();
+    } else if (first.isValid()) {
+        entry.id = first.toULongLong();
+    }
     m_entries.append(entry);
 }
 
 bool ShellSignals::has(const QString& name, quint64 id) const {
     return count(name, id) > 0;
+}
+
+qsizetype ShellSignals::indexOf(const QString& name, quint64 id) const {
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].name == name && (id == 0 || m_entries[i].id == id))
+            return i;
+    return -1;
 }
 
 int ShellSignals::count(const QString& name, quint64 id) const {

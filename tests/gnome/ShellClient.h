@@ -81,6 +81,8 @@ public:
     struct Entry {
         QString name;
         quint64 id = 0;
+        QRect frame;        // WindowUpdated's
+        QList<quint64> ids; // StackingChanged's
     };
 
     explicit ShellSignals(QDBusConnection bus);
@@ -90,6 +92,8 @@ public:
     void clear() { m_entries.clear(); }
     bool has(const QString& name, quint64 id = 0) const;
     int count(const QString& name, quint64 id = 0) const;
+    // Where the first such signal is in entries(); -1 when none came.
+    qsizetype indexOf(const QString& name, quint64 id = 0) const;
 
 private slots:
     void received(const QDBusMessage& message);

@@ -83,6 +83,8 @@ Trust GnomeAccessibility::isProcessTrusted() {
             return false;
         if (!answer.ok())
             return std::nullopt; // a busy Shell says nothing about the extension
+        // from version 2 on it sends every window's reading with its change
+        m_keepsCurrent = !answer.values.isEmpty() && answer.values.constFirst().toUInt() >= 2;
         return true;
     };
     std::optional<bool> answer = ask();
@@ -186,38 +188,148 @@ Element GnomeAccessibility::windowElement(quint64 id) const {
 std::optional<GnomeAccessibility::Snapshot> GnomeAccessibility::snapshot(const Element& asking,
                                                                          std::chrono::milliseconds life) {
     const quint64 generation = m_generation;
+    quint64 invalidations = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_snapshot && m_snapshot->generation == generation && Clock::now() - m_snapshot->fetched < life)
+        if (m_snapshot && (m_snapshot->live || (m_snapshot->generation == generation &&
+                                                Clock::now() - m_snapshot->fetched < life)))
             return m_snapshot;
+        if (m_fetching++ == 0)
+            m_replay.clear();
+        invalidations = m_invalidations;
     }
-    const int timeout = timeoutMs(asking);
-    const Answer list = m_bus.callShell(QStringLiteral("GetWindows"), timeout);
-    if (!list.ok() || list.values.isEmpty())
+    const auto fetched = [&]() -> std::optional<Snapshot> {
+        const int timeout = timeoutMs(asking);
+        const Answer list = m_bus.callShell(QStringLiteral("GetWindows"), timeout);
+        if (!list.ok() || list.values.isEmpty())
+            return std::nullopt;
+        auto listed = gnome::shellWindows(list.values.constFirst());
+        if (!listed)
+            return std::nullopt;
+        // every position is relative to the primary's top-left corner: a change of monitors moves them all
+        const Answer monitorsAnswer = m_bus.callShell(QStringLiteral("GetMonitors"), timeout);
+        if (!monitorsAnswer.ok() || monitorsAnswer.values.isEmpty())
+            return std::nullopt;
+        const auto monitors = gnome::shellMonitors(monitorsAnswer.values.constFirst());
+        if (!monitors)
+            return std::nullopt;
+        Snapshot fresh;
+        fresh.windows = std::move(*listed);
+        for (const gnome::ShellMonitor& m : *monitors) {
+            if (m.primary || !fresh.primary)
+                fresh.primary = m.geometry;
+            if (m.primary)
+                break;
+        }
+        return fresh;
+    }();
+    std::lock_guard lock(m_mutex);
+    const bool alone = --m_fetching == 0;
+    if (!fetched) {
+        if (alone)
+            m_replay.clear();
         return std::nullopt;
-    auto listed = gnome::shellWindows(list.values.constFirst());
-    if (!listed)
-        return std::nullopt;
-    // every position is relative to the primary's top-left corner: a change of monitors moves them all
-    const Answer monitorsAnswer = m_bus.callShell(QStringLiteral("GetMonitors"), timeout);
-    if (!monitorsAnswer.ok() || monitorsAnswer.values.isEmpty())
-        return std::nullopt;
-    const auto monitors = gnome::shellMonitors(monitorsAnswer.values.constFirst());
-    if (!monitors)
-        return std::nullopt;
-    Snapshot fresh;
-    fresh.windows = std::move(*listed);
-    for (const gnome::ShellMonitor& m : *monitors) {
-        if (m.primary || !fresh.primary)
-            fresh.primary = m.geometry;
-        if (m.primary)
-            break;
     }
+    Snapshot fresh = *fetched;
     fresh.fetched = Clock::now();
     fresh.generation = generation;
-    std::lock_guard lock(m_mutex);
+    // Each signal carries a window's whole reading at the time it went out, in the order they went out:
+    // those heard during the read, applied on top of its answer, leave every window as it is now.
+    fresh.live = m_keepsCurrent && invalidations == m_invalidations;
+    if (fresh.live)
+        for (const Update& u : std::as_const(m_replay))
+            applyUpdate(fresh, u);
+    if (alone)
+        m_replay.clear();
     m_snapshot = fresh;
     return fresh;
+}
+
+std::optional<quint64> GnomeAccessibility::windowsGeneration() {
+    if (!m_keepsCurrent)
+        return std::nullopt;
+    return m_generation;
+}
+
+void GnomeAccessibility::invalidate() {
+    std::lock_guard lock(m_mutex);
+    ++m_invalidations;
+    if (m_snapshot)
+        m_snapshot->live = false;
+    ++m_generation;
+}
+
+void GnomeAccessibility::extensionChanged() {
+    m_keepsCurrent = false;
+    invalidate();
+}
+
+void GnomeAccessibility::windowUpdated(const ShellWindow& window) {
+    told(Update{Update::Kind::window, window, window.id, {}});
+}
+
+void GnomeAccessibility::windowClosed(quint64 id) {
+    told(Update{Update::Kind::closed, {}, id, {}});
+}
+
+void GnomeAccessibility::focusChanged(quint64 id) {
+    told(Update{Update::Kind::focus, {}, id, {}});
+}
+
+void GnomeAccessibility::stackingChanged(const QList<quint64>& ids) {
+    told(Update{Update::Kind::stacking, {}, 0, ids});
+}
+
+void GnomeAccessibility::told(Update update) {
+    std::lock_guard lock(m_mutex);
+    if (m_snapshot && m_snapshot->live)
+        applyUpdate(*m_snapshot, update);
+    if (m_fetching > 0)
+        m_replay.append(std::move(update));
+    ++m_generation;
+}
+
+void GnomeAccessibility::applyUpdate(Snapshot& snapshot, const Update& update) {
+    QList<ShellWindow>& windows = snapshot.windows;
+    const auto at = [&](quint64 id) {
+        return std::find_if(windows.begin(), windows.end(),
+                            [id](const ShellWindow& w) { return w.id == id; });
+    };
+    switch (update.kind) {
+    case Update::Kind::window: {
+        ShellWindow window = update.window;
+        if (const auto it = at(window.id); it != windows.end()) {
+            // the focus is told by its own signal, which may have come after this reading went out
+            window.focused = it->focused;
+            *it = window;
+        } else {
+            // opened: mutter puts a new window on top
+            windows.append(window);
+        }
+        break;
+    }
+    case Update::Kind::closed:
+        if (const auto it = at(update.id); it != windows.end())
+            windows.erase(it);
+        break;
+    case Update::Kind::focus:
+        for (ShellWindow& w : windows)
+            w.focused = w.id == update.id;
+        break;
+    case Update::Kind::stacking: {
+        QList<ShellWindow> ordered;
+        ordered.reserve(windows.size());
+        for (quint64 id : update.ids)
+            if (const auto it = at(id); it != windows.end())
+                ordered.append(*it);
+        // one the order does not name yet (its reading came first) stays on top
+        for (const ShellWindow& w : std::as_const(windows))
+            if (!update.ids.contains(w.id))
+                ordered.append(w);
+        windows = std::move(ordered);
+        break;
+    }
+    }
 }
 
 std::optional<QList<ShellWindow>> GnomeAccessibility::windows(bool fresh) {
@@ -255,6 +367,16 @@ ax::Reply GnomeAccessibility::windowsOf(const Element& app) {
 }
 
 ax::Reply GnomeAccessibility::focusedWindowOf(const Element& app) {
+    {
+        // a list kept current has the focus from its signal
+        std::lock_guard lock(m_mutex);
+        if (m_snapshot && m_snapshot->live) {
+            for (const ShellWindow& w : std::as_const(m_snapshot->windows))
+                if (w.focused && w.processKey() == app.key)
+                    return success(windowElement(w.id));
+            return failure(ax::Error::noValue);
+        }
+    }
     const Answer focused = m_bus.callShell(QStringLiteral("GetFocusedWindow"), timeoutMs(app));
     if (!focused.ok() || focused.values.isEmpty())
         return failure(ax::Error::cannotComplete);
