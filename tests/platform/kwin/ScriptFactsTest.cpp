@@ -111,7 +111,7 @@ TEST(ScriptFacts, TheScreensStandInTheYUpSpaceOfThePrimaryWithIdsOfTheirOwn) {
     // an identical twin beside it: two displays
     QList<ScriptOutput> twins = report->outputs;
     twins[1] = twins[0];
-    twins[1].name = QStringLiteral("DP-2");
+    twins[1].name = QStringLiteral("HDMI-2");
     const QStringList twinIds = displayIds(twins);
     EXPECT_NE(twinIds[0], twinIds[1]);
     EXPECT_EQ(list.ids.at(list.screens[0].screenNumber.toUInt()), dell);
