@@ -212,7 +212,10 @@ bool KwinDesk::startKwin(const Options&) {
         return false;
     }
     QFile file(x11File);
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("KWin's XWayland display file cannot be read: ") + file.errorString();
+        return false;
+    }
     const QList<QByteArray> words = file.readAll().trimmed().split(' ');
     m_x11Display = words.value(0);
     m_xauthority = QString::fromLocal8Bit(words.value(1));
