@@ -155,38 +155,31 @@ TEST(ExtensionForms, TheFormForAShellIsTheOneThatListsItsVersion) {
 // After an upgrade of GNOME Shell: the form made for it goes into the user's folder, in place of a copy of
 // the other form made before, never of a folder the user changed or made.
 TEST(ExtensionForms, AnOutOfDateCopyGivesWayToTheFormForTheShell) {
+    const QString meta = QStringLiteral("metadata.json");
+    const QString js = QStringLiteral("extension.js");
     const struct {
         const char* name;
-        std::function<void(const QString& copy)> there; // the user's folder before
+        QList<std::pair<QString, QByteArray>> there; // the user's folder before: file names and contents
         ExtensionCopy expected;
         QByteArray extension; // the extension.js there after
     } cases[] = {
-        {"nothing there", [](const QString&) {}, ExtensionCopy::copied, "modules"},
+        {"nothing there", {}, ExtensionCopy::copied, "modules"},
         {"a copy of the other form",
-         [](const QString& copy) {
-             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
-             write(copy + QStringLiteral("/extension.js"), "legacy");
-         },
-         ExtensionCopy::copied, "modules"},
+         {{meta, "legacy metadata"}, {js, "legacy"}},
+         ExtensionCopy::copied,
+         "modules"},
         {"a copy of the form itself",
-         [](const QString& copy) {
-             write(copy + QStringLiteral("/metadata.json"), "modules metadata");
-             write(copy + QStringLiteral("/extension.js"), "modules");
-         },
-         ExtensionCopy::found, "modules"},
+         {{meta, "modules metadata"}, {js, "modules"}},
+         ExtensionCopy::found,
+         "modules"},
         {"a copy of the other form the user changed",
-         [](const QString& copy) {
-             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
-             write(copy + QStringLiteral("/extension.js"), "legacy, changed");
-         },
-         ExtensionCopy::found, "legacy, changed"},
+         {{meta, "legacy metadata"}, {js, "legacy, changed"}},
+         ExtensionCopy::found,
+         "legacy, changed"},
         {"a copy of the other form with a file of the user's",
-         [](const QString& copy) {
-             write(copy + QStringLiteral("/metadata.json"), "legacy metadata");
-             write(copy + QStringLiteral("/extension.js"), "legacy");
-             write(copy + QStringLiteral("/notes.txt"), "mine");
-         },
-         ExtensionCopy::found, "legacy"},
+         {{meta, "legacy metadata"}, {js, "legacy"}, {QStringLiteral("notes.txt"), "mine"}},
+         ExtensionCopy::found,
+         "legacy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +193,8 @@ TEST(ExtensionForms, AnOutOfDateCopyGivesWayToTheFormForTheShell) {
         }
         const QString userFolder = dir.filePath(QStringLiteral("home/gnome-shell/extensions"));
         const QString copy = userFolder + u'/' + extensionUuid;
-        c.there(copy);
+        for (const auto& [name, content] : c.there)
+            write(copy + u'/' + name, content);
         EXPECT_EQ(copyFormForShell(forms + QStringLiteral("/modules/") + extensionUuid, forms, userFolder),
                   c.expected);
         EXPECT_EQ(read(copy + QStringLiteral("/extension.js")), c.extension);
