@@ -1,11 +1,7 @@
-#include "Desk.h"
-#include "DeskServices.h"
+#include "ControllerOnDesk.h"
 
 #include "controller/Controller.h"
 #include "model/ProfileStore.h"
-#include "placement/ApplyLayout.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,47 +12,19 @@ namespace quillamore {
 
 namespace {
 
-class ControllerDesk : public testing::Test {
+class ControllerDesk : public testing::Test, public desk::ControllerOnDesk {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
-        services = std::make_unique<desk::DeskServices>(dir.filePath(QStringLiteral("Quillamore.conf")));
+        ASSERT_NO_FATAL_FAILURE(openDesk());
+        ASSERT_NO_FATAL_FAILURE(startServices());
         ASSERT_TRUE(services->logind.isRegistered());
-        ASSERT_TRUE(services->platform.isConnected());
-
-        client = desk::startNotes(*desk);
-        ASSERT_NE(client, nullptr);
-        twoMonitors = services->displaysNow().value_or(QList<Display>{});
-        ASSERT_EQ(twoMonitors.size(), 2);
-        home = services->liveNotes();
-        ASSERT_EQ(home.size(), 2);
+        ASSERT_NO_FATAL_FAILURE(openNotes());
         ASSERT_NE(home.value(QStringLiteral("Left note")).display,
                   home.value(QStringLiteral("Right note")).display);
-
-        controller =
-            std::make_unique<Controller>(services->forController(loginItem), ProfileStore(storePath()));
-        controller->start();
+        startController();
     }
 
-    void TearDown() override {
-        if (controller)
-            controller->stop();
-        controller.reset();
-        if (desk)
-            desk->resetMonitors();
-    }
-
-    QString storePath() const { return dir.filePath(QStringLiteral("Quillamore/profiles.json")); }
-
-    bool atHome() {
-        const QMap<QString, SavedWindow> now = services->liveNotes();
-        for (auto it = home.cbegin(); it != home.cend(); ++it)
-            if (!now.contains(it.key()) || !close(now.value(it.key()).frame, it.value().frame))
-                return false;
-        return true;
-    }
+    void TearDown() override { closeDesk(); }
 
     // The automatic sample after the launch wait has written the setup's profile.
     bool sampled() {
@@ -67,15 +35,6 @@ protected:
             },
             10000);
     }
-
-    desk::Desk* desk = nullptr;
-    QTemporaryDir dir;
-    desk::NoLoginItem loginItem;
-    std::unique_ptr<desk::DeskServices> services;
-    std::unique_ptr<desk::Client> client;
-    QList<Display> twoMonitors;
-    QMap<QString, SavedWindow> home;
-    std::unique_ptr<Controller> controller;
 };
 
 TEST_F(ControllerDesk, WindowsComeBackAfterTheScreenUnlocks) {

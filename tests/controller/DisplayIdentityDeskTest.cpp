@@ -1,14 +1,10 @@
-#include "Desk.h"
-#include "DeskServices.h"
+#include "ControllerOnDesk.h"
 
 #include "controller/Controller.h"
 #include "controller/Logging.h"
 #include "model/ProfileStore.h"
-#include "placement/ApplyLayout.h"
 #include "platform/Edid.h"
 #include "support/EdidBlock.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,39 +35,18 @@ void PrintTo(const IdentityCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class DisplayIdentityDesk : public testing::TestWithParam<IdentityCase> {
+class DisplayIdentityDesk : public testing::TestWithParam<IdentityCase>, public desk::ControllerOnDesk {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
+        ASSERT_NO_FATAL_FAILURE(openDesk());
         ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY0"), GetParam().left));
         ASSERT_TRUE(desk->setEdid(QStringLiteral("DUMMY1"), GetParam().right));
-        services = std::make_unique<desk::DeskServices>(dir.filePath(QStringLiteral("Quillamore.conf")));
-        ASSERT_TRUE(services->platform.isConnected());
-        client = desk::startNotes(*desk);
-        ASSERT_NE(client, nullptr);
-        twoMonitors = services->displaysNow().value_or(QList<Display>{});
-        ASSERT_EQ(twoMonitors.size(), 2);
-        home = services->liveNotes();
-        ASSERT_EQ(home.size(), 2);
+        ASSERT_NO_FATAL_FAILURE(startServices());
+        ASSERT_NO_FATAL_FAILURE(openNotes());
     }
 
-    void TearDown() override {
-        if (controller)
-            controller->stop();
-        controller.reset();
-        if (desk)
-            desk->resetMonitors();
-    }
+    void TearDown() override { closeDesk(); }
 
-    void start() {
-        controller =
-            std::make_unique<Controller>(services->forController(loginItem), ProfileStore(storePath()));
-        controller->start();
-    }
-
-    QString storePath() const { return dir.filePath(QStringLiteral("Quillamore/profiles.json")); }
     QString rightId() const { return Display::ordered(twoMonitors).at(1).id; }
 
     // The file an older version left: the notes 60 pixels right and 40 down of where they open, the right
@@ -95,23 +70,6 @@ protected:
         }
         ASSERT_FALSE(ProfileStore(storePath()).write({{Display::key(then), Profile{"Office", layout, {}}}}));
     }
-
-    bool atHome() {
-        const QMap<QString, SavedWindow> now = services->liveNotes();
-        for (auto it = home.cbegin(); it != home.cend(); ++it)
-            if (!now.contains(it.key()) || !close(now.value(it.key()).frame, it.value().frame))
-                return false;
-        return true;
-    }
-
-    desk::Desk* desk = nullptr;
-    QTemporaryDir dir;
-    desk::NoLoginItem loginItem;
-    std::unique_ptr<desk::DeskServices> services;
-    std::unique_ptr<desk::Client> client;
-    QList<Display> twoMonitors;
-    QMap<QString, SavedWindow> home;
-    std::unique_ptr<Controller> controller;
 };
 
 TEST_P(DisplayIdentityDesk, TwoMonitorsAreTwoDisplaysAndTheRightOneComesBackAsItself) {
@@ -128,7 +86,7 @@ TEST_P(DisplayIdentityDesk, TwoMonitorsAreTwoDisplaysAndTheRightOneComesBackAsIt
 
     if (c.fileFromBefore)
         writeFileFromBefore();
-    start();
+    startController();
     if (c.fileFromBefore) {
         // found under the ids of now, and put back after the launch wait
         EXPECT_EQ(controller->profiles().keys().join(' ').toStdString(), key.toStdString());

@@ -1,5 +1,4 @@
-#include "Desk.h"
-#include "DeskServices.h"
+#include "ControllerOnDesk.h"
 
 #include "controller/Controller.h"
 #include "model/ProfileStore.h"
@@ -150,15 +149,12 @@ void savePicture(RestoreNoticeWindow& dialog) {
         << "no picture was saved";
 }
 
-class NoticeDeskUi : public testing::Test {
+class NoticeDeskUi : public testing::Test, public desk::ControllerOnDesk {
 protected:
     void SetUp() override {
-        desk = desk::Desk::current();
-        ASSERT_NE(desk, nullptr);
-        ASSERT_TRUE(desk->resetMonitors());
-        services = std::make_unique<desk::DeskServices>(dir.filePath(QStringLiteral("Quillamore.conf")));
+        ASSERT_NO_FATAL_FAILURE(openDesk());
+        ASSERT_NO_FATAL_FAILURE(startServices());
         ASSERT_TRUE(services->logind.isRegistered());
-        ASSERT_TRUE(services->platform.isConnected());
         services->defaults.setValue(QStringLiteral("automatic"), false);
 
         client = desk::startNotes(*desk);
@@ -187,13 +183,8 @@ protected:
                   notes(saved.windows).value(rightNote).display);
     }
 
-    void TearDown() override {
-        if (controller)
-            controller->stop();
-        controller.reset();
-        if (desk)
-            desk->resetMonitors();
-    }
+    // the controller, which shows its notices through the presenter, goes first
+    void TearDown() override { closeDesk(); }
 
     // The controller has taken in the monitors as the server shows them now.
     bool follows() {
@@ -232,14 +223,7 @@ protected:
         }
     }
 
-    desk::Desk* desk = nullptr;
-    QTemporaryDir dir;
-    desk::NoLoginItem loginItem;
-    std::unique_ptr<desk::DeskServices> services;
-    std::unique_ptr<desk::Client> client;
-    QList<Display> twoMonitors;
     RestoreNoticeDialog presenter;
-    std::unique_ptr<Controller> controller;
     QUuid pin;
     Layout saved;
 };
