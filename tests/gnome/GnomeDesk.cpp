@@ -2,7 +2,6 @@
 
 #include "support/DeskProcesses.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -20,17 +19,14 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #ifndef QUILLAMORE_SOURCE_DIR
 #define QUILLAMORE_SOURCE_DIR "."
@@ -105,11 +101,6 @@ pid_t spawnProcess(const QStringList& command, const QStringList& environment, c
         .pid;
 }
 
-// A process that has not ended 3 s after SIGTERM is killed.
-void endGroup(pid_t pid) {
-    quillamore::processes::endGroup(pid, 3000);
-}
-
 bool exited(pid_t pid) {
     return ::waitpid(pid, nullptr, WNOHANG) == pid;
 }
@@ -125,8 +116,6 @@ QVariant property(const QDBusConnection& bus, const QString& service, const QStr
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-std::atomic<int> connections{0};
-
 } // namespace
 
 namespace quillamore::gnome {
@@ -141,22 +130,6 @@ GnomeDesk::GnomeDesk() {
 GnomeDesk::~GnomeDesk() {
     stop();
 }
-
-namespace {
-
-// Where scripts/lib/roots.sh keeps the roots, as this process's environment says: the desk's processes
-// have homes and caches of their own.
-QString rootsFolder() {
-    QString roots = qEnvironmentVariable("QUILLAMORE_ROOTS");
-    if (roots.isEmpty()) {
-        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        roots = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache) +
-                QStringLiteral("/quillamore/roots");
-    }
-    return roots;
-}
-
-} // namespace
 
 QString GnomeDesk::root() {
     return qEnvironmentVariable("QUILLAMORE_GNOME_ROOT");
@@ -227,30 +200,8 @@ QStringList GnomeDesk::inRoot(const QStringList& command) const {
            command;
 }
 
-QDBusConnection GnomeDesk::bus() const {
-    return QDBusConnection(m_busName);
-}
-
 QString GnomeDesk::waylandDisplay() const {
     return m_runtime + QStringLiteral("/wayland-0");
-}
-
-QByteArray GnomeDesk::shellLog() const {
-    QFile file(m_dir + QStringLiteral("/gnome-shell.log"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool GnomeDesk::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
 }
 
 bool GnomeDesk::start(const Options& options) {
@@ -258,53 +209,22 @@ bool GnomeDesk::start(const Options& options) {
         return true;
     QElapsedTimer timer;
     timer.start();
-    char pattern[] = "/tmp/quillamore-gnome-XXXXXX";
-    if (!::mkdtemp(pattern)) {
-        m_error = QStringLiteral("no temporary folder");
+    if (!openFolder(QStringLiteral("gnome")))
         return false;
-    }
-    m_dir = QString::fromLocal8Bit(pattern);
-    m_home = m_dir + QStringLiteral("/home");
-    m_runtime = m_dir + QStringLiteral("/runtime");
-    QDir().mkpath(m_home);
-    QDir().mkpath(m_runtime);
-    QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    if (!processes::startBuses(m_dir, m_sessionBus, m_systemBus, m_processes, m_error))
-        return false;
-    m_busName = QStringLiteral("gnome-desk-%1").arg(++connections);
-    if (!QDBusConnection::connectToBus(m_sessionBus, m_busName).isConnected()) {
-        m_error = QStringLiteral("no connection to the desk's session bus");
-        return false;
-    }
     if (!installExtension(options) || !startShell(options.awaitExtension))
         return false;
     m_startMs = timer.elapsed();
     // the layout is seen to be in through the extension: without it the monitors stay as mutter put them
     if (!closeOverview() || !learnModes() || (options.awaitExtension && !resetMonitors()))
         return false;
-    exportEnvironment();
+    exportSession(waylandDisplay(), "GNOME");
     return true;
 }
 
 void GnomeDesk::stop() {
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
-        endGroup(*it);
-    m_processes.clear();
+    // a process that has not ended 3 s after SIGTERM is killed
+    closeFolder("QUILLAMORE_KEEP_GNOME_DESK", 3000);
     m_shell = 0;
-    if (!m_busName.isEmpty()) {
-        QDBusConnection::disconnectFromBus(m_busName);
-        m_busName.clear();
-    }
-    for (const auto& [name, value] : m_savedEnv)
-        ::setenv(name.constData(), value.constData(), 1);
-    for (const QByteArray& name : m_unsetEnv)
-        ::unsetenv(name.constData());
-    m_savedEnv.clear();
-    m_unsetEnv.clear();
-    if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_KEEP_GNOME_DESK"))
-        QDir(m_dir).removeRecursively();
-    m_dir.clear();
     m_modes.clear();
 }
 
@@ -380,24 +300,11 @@ QStringList GnomeDesk::environment() const {
         if (!replaced.contains(entry.section(u'=', 0, 0)))
             env << entry;
     }
-    env << QStringLiteral("HOME=") + m_home << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime
-        << QStringLiteral("XDG_CONFIG_HOME=") + m_home + QStringLiteral("/.config")
-        << QStringLiteral("XDG_DATA_HOME=") + m_home + QStringLiteral("/.local/share")
-        << QStringLiteral("XDG_CACHE_HOME=") + m_home + QStringLiteral("/.cache")
-        << QStringLiteral("XDG_STATE_HOME=") + m_home + QStringLiteral("/.local/state")
-        << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_sessionBus
-        << QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + m_systemBus
-        << QStringLiteral("GSETTINGS_BACKEND=keyfile")
-        // no accessibility bus on the desk; GTK would wait for one
-        << QStringLiteral("NO_AT_BRIDGE=1");
+    env << homeEnvironment() << QStringLiteral("GSETTINGS_BACKEND=keyfile");
     if (!root().isEmpty())
         env << QStringLiteral("QUILLAMORE_ROOTS=") + rootsFolder();
-    if (m_shell > 0) {
-        env << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay();
-        if (!m_x11Display.isEmpty())
-            env << QStringLiteral("DISPLAY=") + QString::fromLatin1(m_x11Display)
-                << QStringLiteral("XAUTHORITY=") + m_xauthority;
-    }
+    if (m_shell > 0)
+        env << displayEnvironment(waylandDisplay());
     return env;
 }
 
@@ -669,27 +576,7 @@ pid_t GnomeDesk::spawn(const QStringList& command, const QString& logName) {
 }
 
 void GnomeDesk::end(pid_t client) {
-    endGroup(client);
-    std::erase(m_processes, client);
-}
-
-void GnomeDesk::exportEnvironment() {
-    const std::pair<const char*, QByteArray> values[] = {
-        {"DBUS_SESSION_BUS_ADDRESS", m_sessionBus.toLocal8Bit()},
-        {"DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.toLocal8Bit()},
-        {"WAYLAND_DISPLAY", waylandDisplay().toLocal8Bit()},
-        {"DISPLAY", m_x11Display},
-        {"XAUTHORITY", m_xauthority.toLocal8Bit()},
-        {"XDG_SESSION_TYPE", QByteArrayLiteral("wayland")},
-        {"XDG_CURRENT_DESKTOP", QByteArrayLiteral("GNOME")},
-    };
-    for (const auto& [name, value] : values) {
-        if (const char* old = std::getenv(name))
-            m_savedEnv.emplace_back(name, old);
-        else
-            m_unsetEnv.emplace_back(name);
-        ::setenv(name, value.constData(), 1);
-    }
+    endProcess(client, 3000);
 }
 
 } // namespace quillamore::gnome

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/WaylandDesk.h"
+
 #include <QByteArray>
-#include <QDBusConnection>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -33,7 +34,7 @@ namespace quillamore::gnome {
 // XDG_CURRENT_DESKTOP=GNOME, so code under test reaches the desk as it reaches a real session; stop()
 // puts them back. Everything it starts runs in process groups of its own that it kills by their ids (and
 // the kernel kills should the test process die).
-class GnomeDesk {
+class GnomeDesk : public processes::WaylandDesk {
 public:
     static inline const QString extensionUuid = QStringLiteral("quillamore@quillamore.org");
 
@@ -62,8 +63,6 @@ public:
 
     GnomeDesk();
     ~GnomeDesk();
-    GnomeDesk(const GnomeDesk&) = delete;
-    GnomeDesk& operator=(const GnomeDesk&) = delete;
 
     // Whether this machine (or the root) has what the desk runs: gnome-shell, Xwayland and dbus-daemon.
     static bool available();
@@ -81,20 +80,11 @@ public:
     bool start() { return start(Options{}); }
     void stop();
     bool isRunning() const { return m_shell > 0; }
-    QString error() const { return m_error; }
-
-    // How long start() took until the extension answered, in milliseconds.
-    qint64 startMs() const { return m_startMs; }
+    // startMs() is the time until the extension answered.
     pid_t shellPid() const { return m_shell; }
-    QString tempDir() const { return m_dir; }
-    QString sessionBusAddress() const { return m_sessionBus; }
-    QString systemBusAddress() const { return m_systemBus; }
-    // A connection of the desk's own to its session bus.
-    QDBusConnection bus() const;
     QString waylandDisplay() const; // full path of the socket
-    QByteArray x11Display() const { return m_x11Display; }
     // What the shell wrote to its standard output and error so far.
-    QByteArray shellLog() const;
+    QByteArray shellLog() const { return readFile(QStringLiteral("gnome-shell.log")); }
 
     // Starts a client of the desk (its Wayland socket, Xwayland and session bus in the environment), in a
     // process group of its own; "NAME=value" words before the command add to its environment.
@@ -111,9 +101,6 @@ public:
     // or went.
     std::chrono::steady_clock::time_point appliedAt() const { return m_appliedAt; }
 
-    // Handles events until `condition` holds; false after `timeoutMs`.
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
-
 private:
     bool installExtension(const Options& options);
     bool prepareSocketFolder();
@@ -122,26 +109,12 @@ private:
     bool startShell(bool awaitExtension);
     bool closeOverview();
     bool learnModes();
-    void exportEnvironment();
     QStringList environment() const;
 
-    QString m_dir;
-    QString m_home;
-    QString m_runtime;
-    QString m_sessionBus;
-    QString m_systemBus;
-    QString m_busName; // of the connection bus() returns
-    QByteArray m_x11Display;
-    QString m_xauthority;
-    QString m_error;
-    qint64 m_startMs = 0;
     std::chrono::steady_clock::time_point m_appliedAt;
     pid_t m_shell = 0;
     QList<QPair<QString, QString>> m_modes; // connector, current mode id
     QMap<QString, QList<double>> m_scales;  // connector: the scales its current mode supports
-    std::vector<pid_t> m_processes;         // process-group leaders, in start order
-    std::vector<std::pair<QByteArray, QByteArray>> m_savedEnv;
-    std::vector<QByteArray> m_unsetEnv;
 };
 
 } // namespace quillamore::gnome

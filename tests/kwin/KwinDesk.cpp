@@ -2,24 +2,18 @@
 
 #include "support/DeskProcesses.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cstdlib>
 
 #ifndef QUILLAMORE_SOURCE_DIR
 #define QUILLAMORE_SOURCE_DIR "."
@@ -32,17 +26,8 @@ namespace {
 constexpr int outputWidth = 1440;
 constexpr int outputHeight = 900;
 
-std::atomic<int> connections{0};
-
 QString rootPath() {
-    QString roots = qEnvironmentVariable("QUILLAMORE_ROOTS");
-    if (roots.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty())
-            cache = QDir::homePath() + QStringLiteral("/.cache");
-        roots = cache + QStringLiteral("/quillamore/roots");
-    }
-    return roots + QStringLiteral("/trixie");
+    return processes::WaylandDesk::rootsFolder() + QStringLiteral("/trixie");
 }
 
 QString inRoot() {
@@ -68,30 +53,8 @@ bool KwinDesk::available() {
            QFileInfo(root + QStringLiteral("/usr/bin/kscreen-doctor")).isFile();
 }
 
-QDBusConnection KwinDesk::bus() const {
-    return QDBusConnection(m_busName);
-}
-
 QString KwinDesk::waylandDisplay() const {
     return m_runtime + QStringLiteral("/kwin-desk");
-}
-
-QByteArray KwinDesk::kwinLog() const {
-    QFile file(m_dir + QStringLiteral("/kwin.log"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool KwinDesk::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
 }
 
 QStringList KwinDesk::rootCommand(const QStringList& command) const {
@@ -104,22 +67,10 @@ QStringList KwinDesk::rootCommand(const QStringList& command) const {
 }
 
 QStringList KwinDesk::environment() const {
-    QStringList env{QStringLiteral("HOME=") + m_home, QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime,
-                    QStringLiteral("XDG_CONFIG_HOME=") + m_home + QStringLiteral("/.config"),
-                    QStringLiteral("XDG_DATA_HOME=") + m_home + QStringLiteral("/.local/share"),
-                    QStringLiteral("XDG_CACHE_HOME=") + m_home + QStringLiteral("/.cache"),
-                    QStringLiteral("XDG_STATE_HOME=") + m_home + QStringLiteral("/.local/state"),
-                    QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_sessionBus,
-                    QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + m_systemBus,
-                    // no accessibility bus on the desk; GTK would wait for one
-                    QStringLiteral("NO_AT_BRIDGE=1"), QStringLiteral("XDG_SESSION_TYPE=wayland"),
-                    QStringLiteral("XDG_CURRENT_DESKTOP=KDE")};
-    if (m_kwin > 0) {
-        env << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay();
-        if (!m_x11Display.isEmpty())
-            env << QStringLiteral("DISPLAY=") + QString::fromLatin1(m_x11Display)
-                << QStringLiteral("XAUTHORITY=") + m_xauthority;
-    }
+    QStringList env = homeEnvironment();
+    env << QStringLiteral("XDG_SESSION_TYPE=wayland") << QStringLiteral("XDG_CURRENT_DESKTOP=KDE");
+    if (m_kwin > 0)
+        env << displayEnvironment(waylandDisplay());
     return env;
 }
 
@@ -128,32 +79,15 @@ bool KwinDesk::start(const Options& options) {
         return true;
     QElapsedTimer timer;
     timer.start();
-    char pattern[] = "/tmp/quillamore-kwin-XXXXXX";
-    if (!::mkdtemp(pattern)) {
-        m_error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    m_dir = QString::fromLocal8Bit(pattern);
-    m_home = m_dir + QStringLiteral("/home");
-    m_runtime = m_dir + QStringLiteral("/runtime");
     m_binds = options.binds;
-    QDir().mkpath(m_home + QStringLiteral("/.config"));
-    QDir().mkpath(m_runtime);
-    QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!processes::startBuses(m_dir, m_sessionBus, m_systemBus, m_processes, m_error))
+    if (!openFolder(QStringLiteral("kwin")))
         return false;
-    m_busName = QStringLiteral("kwin-desk-%1").arg(++connections);
-    QDBusConnection connection = QDBusConnection::connectToBus(m_sessionBus, m_busName);
-    if (!connection.isConnected()) {
-        m_error = QStringLiteral("no connection to the desk's session bus");
-        return false;
-    }
-    connection.registerObject(QStringLiteral("/org/quillamore/DeskProbe"), &m_probe,
-                              QDBusConnection::ExportScriptableSlots);
+    bus().registerObject(QStringLiteral("/org/quillamore/DeskProbe"), &m_probe,
+                         QDBusConnection::ExportScriptableSlots);
     if (!startKwin(options))
         return false;
     m_startMs = timer.elapsed();
-    exportEnvironment();
+    exportSession(waylandDisplay(), "KDE");
     return true;
 }
 
@@ -228,43 +162,9 @@ bool KwinDesk::startKwin(const Options&) {
     return true;
 }
 
-void KwinDesk::exportEnvironment() {
-    const QStringList exported{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_sessionBus,
-                               QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS=") + m_systemBus,
-                               QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay(),
-                               QStringLiteral("DISPLAY=") + QString::fromLatin1(m_x11Display),
-                               QStringLiteral("XAUTHORITY=") + m_xauthority,
-                               QStringLiteral("XDG_SESSION_TYPE=wayland"),
-                               QStringLiteral("XDG_CURRENT_DESKTOP=KDE")};
-    for (const QString& entry : exported) {
-        const QByteArray name = entry.section(u'=', 0, 0).toLocal8Bit();
-        const QByteArray value = entry.section(u'=', 1).toLocal8Bit();
-        if (qEnvironmentVariableIsSet(name.constData()))
-            m_savedEnv.emplace_back(name, qgetenv(name.constData()));
-        else
-            m_unsetEnv.push_back(name);
-        ::setenv(name.constData(), value.constData(), 1);
-    }
-}
-
 void KwinDesk::stop() {
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
-        processes::endGroup(*it, 3000);
-    m_processes.clear();
+    closeFolder("QUILLAMORE_KEEP_KWIN_DESK", 3000);
     m_kwin = 0;
-    if (!m_busName.isEmpty()) {
-        QDBusConnection::disconnectFromBus(m_busName);
-        m_busName.clear();
-    }
-    for (const auto& [name, value] : m_savedEnv)
-        ::setenv(name.constData(), value.constData(), 1);
-    for (const QByteArray& name : m_unsetEnv)
-        ::unsetenv(name.constData());
-    m_savedEnv.clear();
-    m_unsetEnv.clear();
-    if (!m_dir.isEmpty() && qEnvironmentVariableIsEmpty("QUILLAMORE_KEEP_KWIN_DESK"))
-        QDir(m_dir).removeRecursively();
-    m_dir.clear();
 }
 
 pid_t KwinDesk::spawn(const QStringList& command, const QString& logName) {
@@ -276,8 +176,7 @@ pid_t KwinDesk::spawn(const QStringList& command, const QString& logName) {
 }
 
 void KwinDesk::end(pid_t client) {
-    processes::endGroup(client, 2000);
-    std::erase(m_processes, client);
+    endProcess(client, 2000);
 }
 
 QStringList KwinDesk::outputs() {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/WaylandDesk.h"
+
 #include <QByteArray>
-#include <QDBusConnection>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -42,7 +43,7 @@ public slots:
 // and XAUTHORITY (Xwayland), XDG_SESSION_TYPE=wayland and XDG_CURRENT_DESKTOP=KDE into this process's
 // environment, so code under test reaches the desk as it reaches a real Plasma session; stop() puts them
 // back. Everything it starts runs in process groups of its own that it ends by their ids.
-class KwinDesk {
+class KwinDesk : public processes::WaylandDesk {
 public:
     struct Options {
         QStringList binds; // more folders for KWin to see
@@ -50,8 +51,6 @@ public:
 
     KwinDesk();
     ~KwinDesk();
-    KwinDesk(const KwinDesk&) = delete;
-    KwinDesk& operator=(const KwinDesk&) = delete;
 
     // Whether the root with kwin_wayland is there (scripts/test makes it).
     static bool available();
@@ -60,17 +59,9 @@ public:
     bool start() { return start(Options{}); }
     void stop();
     bool isRunning() const { return m_kwin > 0; }
-    QString error() const { return m_error; }
-    qint64 startMs() const { return m_startMs; }
     pid_t kwinPid() const { return m_kwin; }
-    QString tempDir() const { return m_dir; }
-    QString sessionBusAddress() const { return m_sessionBus; }
-    QString systemBusAddress() const { return m_systemBus; }
-    // A connection of the desk's own to its session bus.
-    QDBusConnection bus() const;
     QString waylandDisplay() const;
-    QByteArray x11Display() const { return m_x11Display; }
-    QByteArray kwinLog() const;
+    QByteArray kwinLog() const { return readFile(QStringLiteral("kwin.log")); }
 
     // Starts a client inside the root (the desk's Wayland socket, Xwayland and session bus in its
     // environment) in a process group of its own; "NAME=value" words before the command add to its
@@ -102,34 +93,17 @@ public:
     // Runs a piece of JavaScript in KWin, `result` a JSON value it leaves in the variable `answer`.
     QJsonValue evaluate(const QString& code);
 
-    // Handles events until `condition` holds; false after `timeoutMs`.
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
-
 private:
     bool doctor(const QStringList& arguments);
     bool changeOutputs(const QStringList& arguments, const std::function<bool(const QStringList&)>& done);
     QStringList rootCommand(const QStringList& command) const;
     QStringList environment() const;
-    void exportEnvironment();
     bool startKwin(const Options& options);
 
-    QString m_dir;
-    QString m_home;
-    QString m_runtime;
-    QString m_sessionBus;
-    QString m_systemBus;
-    QString m_busName;
-    QByteArray m_x11Display;
-    QString m_xauthority;
-    QString m_error;
     QStringList m_binds;
-    qint64 m_startMs = 0;
     int m_scripts = 0;
     DeskProbe m_probe;
     pid_t m_kwin = 0;
-    std::vector<pid_t> m_processes;
-    std::vector<std::pair<QByteArray, QByteArray>> m_savedEnv;
-    std::vector<QByteArray> m_unsetEnv;
 };
 
 } // namespace quillamore::kwin
