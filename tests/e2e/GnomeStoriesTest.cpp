@@ -1,10 +1,7 @@
-#include "FakeLogind.h"
 #include "GnomeDesk.h"
 #include "GnomeSession.h"
-#include "Interruptions.h"
-#include "Program.h"
-#include "ProgramHome.h"
 #include "ShellClient.h"
+#include "WaylandStory.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -29,13 +26,6 @@ using gnome::GnomeDesk;
 using gnome::ShellClient;
 using gnome::ShellWindow;
 
-const QString wayland = QStringLiteral("a Wayland window");
-const QString xwayland = QStringLiteral("an XWayland window");
-
-const QStringList waylandCommand = {QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")};
-const QStringList xwaylandCommand = {QStringLiteral("xterm"), QStringLiteral("-geometry"),
-                                     QStringLiteral("80x24+100+100")};
-
 // mutter's layout as the desk lays it out: the primary on the left, the second monitor right of it.
 const QRect leftMonitor{0, 0, 1440, 900};
 const QRect rightMonitor{1440, 0, 1920, 1080};
@@ -43,26 +33,13 @@ const QRect anywhere = leftMonitor.united(rightMonitor);
 
 // Where the user keeps them, by top-left corner: both on the right monitor, away from where mutter
 // would put them.
-using Arrangement = QMap<QString, QPoint>;
 const Arrangement atHome{{wayland, QPoint(1700, 240)}, {xwayland, QPoint(2700, 560)}};
 // Where the user puts them on the left monitor while the right one is away.
 const Arrangement meanwhile{{wayland, QPoint(60, 90)}, {xwayland, QPoint(880, 420)}};
 // Elsewhere on both monitors, apart from home.
 const Arrangement elsewhere{{wayland, QPoint(120, 100)}, {xwayland, QPoint(1600, 600)}};
 
-// Past the settle delay, the next tick and a placement run on a loaded machine.
-constexpr int restoreWaitMs = 20000;
-
-bool within2(const QPoint& a, const QPoint& b) {
-    return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
-}
-
-std::string describe(const QRect& r) {
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-class GnomeStory : public testing::Test {
+class GnomeStory : public WaylandStory {
 protected:
     void SetUp() override {
         if (!GnomeDesk::available())
@@ -93,8 +70,8 @@ protected:
         desk.stop();
     }
 
-    // Opens the window and waits until the shell lists it with a size.
-    void open(const QString& name) {
+    // the shell lists it with a size
+    void open(const QString& name) override {
         const pid_t pid = desk.spawn(name == wayland ? waylandCommand : xwaylandCommand,
                                      QString(name).replace(u' ', u'-') + QStringLiteral(".log"));
         ASSERT_GT(pid, 0);
@@ -103,15 +80,14 @@ protected:
         windows.insert(name, window->id);
     }
 
-    std::optional<QRect> frame(const QString& name) {
+    std::optional<QRect> frame(const QString& name) override {
         for (const ShellWindow& w : shell->windows())
             if (w.id == windows.value(name))
                 return w.frame;
         return std::nullopt;
     }
 
-    // Moves the window's top-left corner there, its size kept, and waits until the shell has it there.
-    testing::AssertionResult move(const QString& name, const QPoint& corner) {
+    testing::AssertionResult move(const QString& name, const QPoint& corner) override {
         const std::optional<QRect> now = frame(name);
         if (!now)
             return testing::AssertionFailure() << "no " << name.toStdString() << " to move";
@@ -129,30 +105,9 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    void arrange(const Arrangement& arrangement) {
-        for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
-            ASSERT_TRUE(move(it.key(), it.value()));
-    }
-
-    testing::AssertionResult at(const Arrangement& wanted, int tolerance = 2) {
-        std::string seen;
-        bool all = true;
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-            const std::optional<QRect> now = frame(it.key());
-            all = all && now && std::abs(now->x() - it.value().x()) <= tolerance &&
-                  std::abs(now->y() - it.value().y()) <= tolerance;
-            seen += (seen.empty() ? "" : "; ") + it.key().toStdString() + " " +
-                    (now ? describe(*now) : std::string("gone"));
-        }
-        if (all)
-            return testing::AssertionSuccess() << seen;
-        return testing::AssertionFailure() << "the windows are at " << seen;
-    }
-
-    // Back where they were, by the program alone.
-    testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
-        return program.comesTo([&] { return at(wanted); }, timeoutMs);
-    }
+    bool unplugSecond() override { return desk.unplug(QStringLiteral("Meta-1")); }
+    bool replugSecond() override { return desk.resetMonitors(); }
+    void moveMeanwhile() override { arrange(meanwhile); }
 
     // A window of the program's with the title is on screen, its middle within the area.
     bool shown(const QString& title, const QRect& within) const {
@@ -162,65 +117,30 @@ protected:
         return false;
     }
 
-    // The two windows where the user keeps them, and the program started with them there, watching.
-    void startWithWindowsAtHome() {
-        ASSERT_NO_FATAL_FAILURE(open(wayland));
-        ASSERT_NO_FATAL_FAILURE(open(xwayland));
-        ASSERT_NO_FATAL_FAILURE(arrange(atHome));
-        ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.monitors());
-        // its first capture saw them at home: the saved setup lists both
-        ASSERT_TRUE(program.runsUntil(
-            [&] {
-                return program.command({QStringLiteral("list")}).out.contains(QStringLiteral("2 windows"));
-            },
-            15000))
-            << program.command({QStringLiteral("list")}) << "; its stderr:\n"
-            << program.stderrText();
-    }
-
     bool fractional = false; // set before SetUp
     GnomeDesk desk;
     std::optional<ShellClient> shell;
-    std::optional<FakeLogind> logind;
     QMap<QString, quint64> windows; // by name, mutter's ids
-    desk::ProgramHome home;
-    Program program{home};
 };
 
 // ---- the monitor away and back, while the user looks or behind the lock screen
 
-const Interruption interruptions[] = {unplugged, whileLocked};
-
-class GnomeInterrupted : public GnomeStory, public testing::WithParamInterface<Interruption> {};
+using GnomeInterrupted = Interrupted<GnomeStory>;
 
 // mutter puts windows it moved off an unplugged monitor back by itself when they were left alone; the
 // user moves them meanwhile, as users do, and the program puts them back.
 TEST_P(GnomeInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
-    const Interruption& interruption = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
-    if (interruption.begin) {
-        interruption.begin(*logind);
-        ASSERT_TRUE(program.says(QLatin1String(interruption.meanwhile))) << "the program did not see it";
-    }
-    const QString withBoth = program.status().section(u'\n', 0, 0);
-    ASSERT_TRUE(desk.unplug(QStringLiteral("Meta-1")));
-    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(interruption.meanwhile)));
-    ASSERT_NO_FATAL_FAILURE(arrange(meanwhile));
-    ASSERT_TRUE(desk.resetMonitors());
-    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
-    if (interruption.end)
-        interruption.end(*logind);
-    EXPECT_TRUE(comeBackTo(atHome));
+    windowsComeBackAfter(GetParam(), atHome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(interruptions), interruptionName);
+INSTANTIATE_TEST_SUITE_P(Session, GnomeInterrupted, testing::ValuesIn(waylandInterruptions),
+                         interruptionName);
 
 // Windows the program put on display 2 are, for mutter, on display 2 from then on, as when a user drags
 // them there: with the program paused, twice away and back, mutter alone brings them back there and
 // leaves them, never taking them to the display they opened on.
 TEST_F(GnomeStory, MutterKeepsWindowsOnTheDisplayTheyWerePutOnThroughTwoReplugs) {
-    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(atHome));
     const Result paused = program.command({QStringLiteral("pause")});
     ASSERT_EQ(paused.code, 0) << paused;
     for (int cycle = 1; cycle <= 2; ++cycle) {
@@ -265,15 +185,7 @@ TEST_P(GnomeScaled, WindowsComeBackAtTheirLogicalFramesAndMoveInside) {
     const Arrangement onScaled{
         {wayland, monitor.topLeft() + QPoint(60, 40)},
         {xwayland, monitor.topLeft() + QPoint(monitor.width() / 3, monitor.height() / 3)}};
-    ASSERT_NO_FATAL_FAILURE(open(wayland));
-    ASSERT_NO_FATAL_FAILURE(open(xwayland));
-    ASSERT_NO_FATAL_FAILURE(arrange(onScaled));
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.monitors());
-    ASSERT_TRUE(program.runsUntil(
-        [&] { return program.command({QStringLiteral("list")}).out.contains(QStringLiteral("2 windows")); },
-        15000))
-        << program.stderrText();
+    ASSERT_NO_FATAL_FAILURE(startWithWindowsAt(onScaled));
     QMap<QString, QSize> sizes;
     for (const QString& name : {wayland, xwayland})
         sizes.insert(name, frame(name).value_or(QRect()).size());
@@ -321,14 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Monitor2, GnomeScaled, testing::Values(2.0, 1.5),
 // ---- on the user's commands
 
 TEST_F(GnomeStory, APinnedLayoutComesBackOnRequest) {
-    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
-    const Result pinned = program.command({QStringLiteral("pin"), QStringLiteral("Desk")});
-    ASSERT_EQ(pinned.code, 0) << pinned;
-    ASSERT_NO_FATAL_FAILURE(arrange(elsewhere));
-    const Result restored =
-        program.command({QStringLiteral("restore"), QStringLiteral("--pin"), QStringLiteral("Desk")});
-    EXPECT_EQ(restored.code, 0) << restored;
-    EXPECT_TRUE(comeBackTo(atHome, 10000));
+    pinnedLayoutComesBack(atHome, elsewhere);
 }
 
 // The focused window goes to display 2, a Wayland one as well as an XWayland one: the program moves

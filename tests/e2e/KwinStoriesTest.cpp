@@ -1,8 +1,5 @@
-#include "FakeLogind.h"
-#include "Interruptions.h"
 #include "KwinDesk.h"
-#include "Program.h"
-#include "ProgramHome.h"
+#include "WaylandStory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,15 +22,7 @@ namespace {
 
 using kwin::KwinDesk;
 
-const QString wayland = QStringLiteral("a Wayland window");
-const QString xwayland = QStringLiteral("an XWayland window");
-
-const QStringList waylandCommand = {QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")};
-const QStringList xwaylandCommand = {QStringLiteral("xterm"), QStringLiteral("-geometry"),
-                                     QStringLiteral("80x24+100+100")};
-
 // KWin's layout as the desk lays it out: Virtual-0 on the left, Virtual-1 right of it, 1440×900 each.
-using Arrangement = QMap<QString, QPoint>;
 // Where the user keeps them: both on the right output.
 const Arrangement atHome{{wayland, QPoint(1700, 140)}, {xwayland, QPoint(2100, 400)}};
 // Where they are put on the left output while the right one is away.
@@ -41,14 +30,7 @@ const Arrangement meanwhile{{wayland, QPoint(60, 90)}, {xwayland, QPoint(700, 42
 // Elsewhere on both outputs, apart from home.
 const Arrangement elsewhere{{wayland, QPoint(120, 100)}, {xwayland, QPoint(1600, 500)}};
 
-// Past the settle delay, the next tick and a placement run on a loaded machine.
-constexpr int restoreWaitMs = 20000;
-
-bool within2(const QPoint& a, const QPoint& b) {
-    return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
-}
-
-class KwinStory : public testing::Test {
+class KwinStory : public WaylandStory {
 protected:
     void SetUp() override {
         if (!KwinDesk::available())
@@ -78,7 +60,7 @@ protected:
         desk.stop();
     }
 
-    void open(const QString& name) {
+    void open(const QString& name) override {
         ASSERT_GT(
             desk.spawn(name == wayland ? waylandCommand : xwaylandCommand, QString(name).replace(u' ', u'-')),
             0);
@@ -88,7 +70,7 @@ protected:
         windows.insert(name, w[QStringLiteral("id")].toString());
     }
 
-    std::optional<QRect> frame(const QString& name) {
+    std::optional<QRect> frame(const QString& name) override {
         for (const QJsonValue& v : desk.windows()) {
             const QJsonObject w = v.toObject();
             if (w[QStringLiteral("id")].toString() == windows.value(name))
@@ -99,8 +81,7 @@ protected:
         return std::nullopt;
     }
 
-    // Moves the window's top-left corner there, its size kept, and waits until KWin has it there.
-    testing::AssertionResult move(const QString& name, const QPoint& corner) {
+    testing::AssertionResult move(const QString& name, const QPoint& corner) override {
         desk.evaluate(
             QStringLiteral("for (const w of workspace.windowList()) if (w.internalId.toString() === "
                            "'%1') w.frameGeometry = { x: %2, y: %3, width: w.frameGeometry.width, "
@@ -152,89 +133,31 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    void arrange(const Arrangement& arrangement) {
-        for (auto it = arrangement.cbegin(); it != arrangement.cend(); ++it)
-            ASSERT_TRUE(move(it.key(), it.value()));
-    }
+    bool unplugSecond() override { return desk.unplug(QStringLiteral("Virtual-1")); }
+    bool replugSecond() override { return desk.replug(QStringLiteral("Virtual-1")); }
 
-    testing::AssertionResult at(const Arrangement& wanted) {
-        std::string seen;
-        bool all = true;
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-            const std::optional<QRect> now = frame(it.key());
-            all = all && now && within2(now->topLeft(), it.value());
-            seen += (seen.empty() ? "" : "; ") + it.key().toStdString() + " " +
-                    (now ? std::to_string(now->x()) + "," + std::to_string(now->y()) : std::string("gone"));
-        }
-        if (all)
-            return testing::AssertionSuccess() << seen;
-        return testing::AssertionFailure() << "the windows are at " << seen;
-    }
-
-    testing::AssertionResult comeBackTo(const Arrangement& wanted, int timeoutMs = restoreWaitMs) {
-        return program.comesTo([&] { return at(wanted); }, timeoutMs);
-    }
-
-    void startWithWindowsAtHome() {
-        ASSERT_NO_FATAL_FAILURE(open(wayland));
-        ASSERT_NO_FATAL_FAILURE(open(xwayland));
-        ASSERT_NO_FATAL_FAILURE(arrange(atHome));
-        ASSERT_TRUE(program.start());
-        ASSERT_TRUE(program.monitors());
-        ASSERT_TRUE(program.runsUntil(
-            [&] {
-                return program.command({QStringLiteral("list")}).out.contains(QStringLiteral("2 windows"));
-            },
-            15000))
-            << program.command({QStringLiteral("list")}) << "; its stderr:\n"
-            << program.stderrText();
+    // dragged about, so KWin will not put them back itself
+    void moveMeanwhile() override {
+        for (const QString& name : {xwayland, wayland})
+            ASSERT_TRUE(drag(name, meanwhile.value(name)));
     }
 
     KwinDesk desk;
-    std::optional<FakeLogind> logind;
     QMap<QString, QString> windows; // by name, KWin's ids
-    desk::ProgramHome home;
-    Program program{home};
 };
 
-const Interruption interruptions[] = {unplugged, whileLocked};
-
-class KwinInterrupted : public KwinStory, public testing::WithParamInterface<Interruption> {};
+using KwinInterrupted = Interrupted<KwinStory>;
 
 // KWin puts back by itself the windows it moved off an unplugged output and that were left alone; these
 // the user drags meanwhile, and the program puts them back.
 TEST_P(KwinInterrupted, TheWindowsComeBackWhereTheUserHadThem) {
-    const Interruption& interruption = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
-    if (interruption.begin) {
-        interruption.begin(*logind);
-        ASSERT_TRUE(program.says(QLatin1String(interruption.meanwhile))) << "the program did not see it";
-    }
-    const QString withBoth = program.status().section(u'\n', 0, 0);
-    ASSERT_TRUE(desk.unplug(QStringLiteral("Virtual-1")));
-    ASSERT_TRUE(program.noticed(withBoth, QLatin1String(interruption.meanwhile)));
-    // the user drags them about on the output left, so KWin will not put them back itself
-    for (const QString& name : {xwayland, wayland})
-        ASSERT_TRUE(drag(name, meanwhile.value(name)));
-    ASSERT_TRUE(desk.replug(QStringLiteral("Virtual-1")));
-    // KWin leaves the windows the user moved where they are
-    ASSERT_FALSE(at(atHome)) << "nothing for the program to put back";
-    if (interruption.end)
-        interruption.end(*logind);
-    EXPECT_TRUE(comeBackTo(atHome));
+    windowsComeBackAfter(GetParam(), atHome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Session, KwinInterrupted, testing::ValuesIn(interruptions), interruptionName);
+INSTANTIATE_TEST_SUITE_P(Session, KwinInterrupted, testing::ValuesIn(waylandInterruptions), interruptionName);
 
 TEST_F(KwinStory, APinnedLayoutComesBackOnRequest) {
-    ASSERT_NO_FATAL_FAILURE(startWithWindowsAtHome());
-    const Result pinned = program.command({QStringLiteral("pin"), QStringLiteral("Desk")});
-    ASSERT_EQ(pinned.code, 0) << pinned;
-    ASSERT_NO_FATAL_FAILURE(arrange(elsewhere));
-    const Result restored =
-        program.command({QStringLiteral("restore"), QStringLiteral("--pin"), QStringLiteral("Desk")});
-    EXPECT_EQ(restored.code, 0) << restored;
-    EXPECT_TRUE(comeBackTo(atHome, 10000));
+    pinnedLayoutComesBack(atHome, elsewhere);
 }
 
 // The focused window goes to display 2, a Wayland one as well as an XWayland one: the program moves them
