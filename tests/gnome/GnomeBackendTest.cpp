@@ -3,6 +3,7 @@
 #include "GnomeDesk.h"
 
 #include "platform/gnome/GnomePlatform.h"
+#include "support/WindowFrame.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -51,13 +52,7 @@ protected:
     }
 
     std::optional<Rect> frameOf(const Element& window) {
-        const ax::Reply position = platform->accessibility().copyAttribute(window, ax::position);
-        const ax::Reply size = platform->accessibility().copyAttribute(window, ax::size);
-        if (!position.ok() || !size.ok())
-            return std::nullopt;
-        const auto p = std::get<ax::Point>(std::get<ax::Value>(position.value).data);
-        const auto s = std::get<ax::Size>(std::get<ax::Value>(size.value).data);
-        return Rect{p.x, p.y, s.width, s.height};
+        return quillamore::frameOf(platform->accessibility(), window);
     }
 
     bool extensions(const char* method) {

@@ -1,5 +1,7 @@
 #include "support/FakeAccessibility.h"
 
+#include "support/WindowFrame.h"
+
 namespace quillamore {
 
 namespace {
@@ -227,17 +229,7 @@ std::optional<Rect> FakeAccessibility::frameOf(const Element& window) const {
     const Window* w = liveWindow(window);
     if (!w)
         return std::nullopt;
-    const ax::AnyValue positionValue = w->values.value(ax::position);
-    const ax::AnyValue sizeValue = w->values.value(ax::size);
-    const auto* position = std::get_if<ax::Value>(&positionValue);
-    const auto* size = std::get_if<ax::Value>(&sizeValue);
-    if (!position || !size)
-        return std::nullopt;
-    const auto* p = std::get_if<ax::Point>(&position->data);
-    const auto* s = std::get_if<ax::Size>(&size->data);
-    if (!p || !s)
-        return std::nullopt;
-    return Rect{p->x, p->y, s->width, s->height};
+    return frameFrom(w->values.value(ax::position), w->values.value(ax::size));
 }
 
 void FakeAccessibility::setFrame(const Element& window, const Rect& frame) {

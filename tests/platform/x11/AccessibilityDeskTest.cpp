@@ -1,6 +1,7 @@
 #include "PlatformTest.h"
 
 #include "platform/x11/X11Platform.h"
+#include "support/WindowFrame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,20 +16,6 @@
 namespace quillamore {
 
 namespace {
-
-std::optional<Rect> frameOf(Accessibility& ax, const Element& window) {
-    const ax::Reply position = ax.copyAttribute(window, ax::position);
-    const ax::Reply size = ax.copyAttribute(window, ax::size);
-    const auto* p = std::get_if<ax::Value>(&position.value);
-    const auto* s = std::get_if<ax::Value>(&size.value);
-    if (!position.ok() || !size.ok() || !p || !s)
-        return std::nullopt;
-    const auto* point = std::get_if<ax::Point>(&p->data);
-    const auto* extent = std::get_if<ax::Size>(&s->data);
-    if (!point || !extent)
-        return std::nullopt;
-    return Rect{point->x, point->y, extent->width, extent->height};
-}
 
 // What the program's move step sends: position, size, position.
 bool move(Accessibility& ax, const Element& window, const Rect& r) {
