@@ -381,6 +381,13 @@ private:
         return true;
     }
 
+    struct Load {
+        std::optional<CpuTime> server, windowManager, program;
+    };
+    Load load() const {
+        return {cpuTime(m_desk.serverPid()), cpuTime(m_desk.windowManagerPid()), m_run.cpu()};
+    }
+
     Reading read() const {
         Reading r;
         r.at = Clock::now();
@@ -433,18 +440,35 @@ private:
 
         // openbox only pulls the windows of a vanished monitor to the edge of the screen; a desktop's
         // window manager brings them onto the monitor that is left, and so do we
+        const std::optional<CpuTime> serverBeforeMoves = cpuTime(m_desk.serverPid());
+        const auto movesAsked = Clock::now();
         if (!moveAll(ontoLeft(m_places, leftArea, rightArea)))
             return fail("the window manager did not move the windows onto DUMMY0");
+        const auto movesDone = Clock::now();
+        const std::optional<CpuTime> serverAfterMoves = cpuTime(m_desk.serverPid());
         m_run.wait(2000);
 
         if (!m_desk.plug(QStringLiteral("DUMMY1"), QStringLiteral("1920x1080"), QStringLiteral("--right-of"),
                          QStringLiteral("DUMMY0")))
             return fail("DUMMY1 could not be plugged back");
         const auto plugged = Clock::now();
+        const Load atPlug = load();
         const int all = int(m_places.size());
         Replug result;
         if (m_run.waitUntil([&] { return inPlace(m_places, frames()) == all; }, notBackMs)) {
             const auto backAt = Clock::now();
+            const Load atBack = load();
+            // nothing but the restore happens between the two: the settle delay before it is idle
+            if (atPlug.server && atBack.server)
+                m_figures.restoreServerMs.push_back(cpuMsBetween(*atPlug.server, *atBack.server));
+            if (atPlug.windowManager && atBack.windowManager)
+                m_figures.restoreWindowManagerMs.push_back(
+                    cpuMsBetween(*atPlug.windowManager, *atBack.windowManager));
+            if (atPlug.program && atBack.program)
+                m_figures.restoreProgramMs.push_back(cpuMsBetween(*atPlug.program, *atBack.program));
+            m_figures.benchMovesSeconds.push_back(secondsBetween(movesAsked, movesDone));
+            if (serverBeforeMoves && serverAfterMoves)
+                m_figures.benchMovesServerMs.push_back(cpuMsBetween(*serverBeforeMoves, *serverAfterMoves));
             result.back = secondsBetween(plugged, backAt);
             if (const std::optional<double> settled = m_run.settledToBack(plugged, backAt))
                 result.settledToBack = *settled;

@@ -85,9 +85,19 @@ struct Figures : ProgramFigures {
     double serverMsPerMoveAlone = NAN;
     // resident memory 2 s after the menu and then the settings window were opened
     Memory settings;
+    // each replug, from the replug to every window back: the CPU the X server, the window manager and the
+    // program used, in ms
+    std::vector<double> restoreServerMs;
+    std::vector<double> restoreWindowManagerMs;
+    std::vector<double> restoreProgramMs;
+    // the same windows moved onto the left monitor by the bench just before, all asked at once: how long
+    // until the desk had them there (s) and the X server's CPU for it (ms)
+    std::vector<double> benchMovesSeconds;
+    std::vector<double> benchMovesServerMs;
 
     QString line() const {
-        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18")
+        return QStringLiteral("figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18 %19 "
+                              "%20 %21 %22 %23")
             .arg(windows)
             .arg(programCpuPercent, 0, 'g', 6)
             .arg(wakeupsPerSecond, 0, 'g', 6)
@@ -101,12 +111,14 @@ struct Figures : ProgramFigures {
             .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text(), settings.text())
             .arg(programMsPerMove, 0, 'g', 6)
             .arg(serverMsPerMove, 0, 'g', 6)
-            .arg(serverMsPerMoveAlone, 0, 'g', 6);
+            .arg(serverMsPerMoveAlone, 0, 'g', 6)
+            .arg(numbers(restoreServerMs), numbers(restoreWindowManagerMs), numbers(restoreProgramMs),
+                 numbers(benchMovesSeconds), numbers(benchMovesServerMs));
     }
 
     static std::optional<Figures> parse(const QString& text) {
         const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() != 19 || words[0] != QStringLiteral("figures"))
+        if (words.size() != 24 || words[0] != QStringLiteral("figures"))
             return std::nullopt;
         Figures f;
         f.windows = words[1].toInt();
@@ -127,6 +139,11 @@ struct Figures : ProgramFigures {
         f.programMsPerMove = words[16].toDouble();
         f.serverMsPerMove = words[17].toDouble();
         f.serverMsPerMoveAlone = words[18].toDouble();
+        f.restoreServerMs = parseNumbers(words[19]);
+        f.restoreWindowManagerMs = parseNumbers(words[20]);
+        f.restoreProgramMs = parseNumbers(words[21]);
+        f.benchMovesSeconds = parseNumbers(words[22]);
+        f.benchMovesServerMs = parseNumbers(words[23]);
         return f;
     }
 };

@@ -91,6 +91,10 @@ double median(std::vector<double> values) {
 }
 
 // "seconds: median (min-max)" of the rounds that have a figure, and how many have none.
+QString medianText(std::vector<double> values, int decimals) {
+    return values.empty() ? QStringLiteral("-") : fixed(median(values), decimals);
+}
+
 QString rangeText(const std::vector<double>& values, const QString& missing) {
     std::vector<double> known;
     for (double s : values)
@@ -110,6 +114,13 @@ QString rangeText(const std::vector<double>& values, const QString& missing) {
 // "current (peak)"
 QString memoryText(const Memory& m) {
     return QStringLiteral("%1 (%2)").arg(fixed(m.currentMb, 1), fixed(m.peakMb, 1));
+}
+
+QString numbersText(const std::vector<double>& values, int decimals) {
+    QStringList text;
+    for (double v : values)
+        text << fixed(v, decimals);
+    return text.isEmpty() ? QStringLiteral("-") : text.join(QStringLiteral(", "));
 }
 
 // The lines of a report that read the same on either desk.
@@ -144,6 +155,14 @@ void report(const Figures& f, const Options& options) {
         qPrintable(fixed(f.serverMsPerMoveAlone, 2)));
     reportSamples(f, options);
     reportReplugs(f);
+    std::printf("  replug to all back, CPU in ms: X server %s, window manager %s, program %s\n",
+                qPrintable(numbersText(f.restoreServerMs, 0)),
+                qPrintable(numbersText(f.restoreWindowManagerMs, 0)),
+                qPrintable(numbersText(f.restoreProgramMs, 0)));
+    std::printf(
+        "  the same windows moved by the bench before each replug, all asked at once: back after %s s, "
+        "X server CPU %s ms\n",
+        qPrintable(numbersText(f.benchMovesSeconds, 2)), qPrintable(numbersText(f.benchMovesServerMs, 0)));
     std::printf("  memory, MB: after the idle period %s; after the replugs %s; after the menu and the "
                 "settings window %s\n",
                 qPrintable(memoryText(f.idle)), qPrintable(memoryText(f.replugged)),
@@ -160,6 +179,10 @@ void table(const std::vector<Figures>& all) {
     QStringList samples{QStringLiteral("samples that scanned, per min (gaps min/median/max, s)")};
     QStringList replug{QStringLiteral("replug to back, s: median (range)")};
     QStringList settled{QStringLiteral("displays settled to back, s: median (range)")};
+    QStringList restoreCpu{
+        QStringLiteral("replug to back, CPU in ms, median: X server / window manager / program")};
+    QStringList benchMoves{QStringLiteral(
+        "the same moves asked by the bench alone: back after, s / X server CPU, ms (medians)")};
     QStringList idle{QStringLiteral("memory after the idle period, MB: current (peak)")};
     QStringList replugged{QStringLiteral("memory after the replugs, MB: current (peak)")};
     QStringList settings{
@@ -179,13 +202,18 @@ void table(const std::vector<Figures>& all) {
                             fixed(f.gapMax, 2));
         replug << rangeText(f.replugs, QStringLiteral("not back"));
         settled << rangeText(f.settledToBack, QStringLiteral("without a figure"));
+        restoreCpu << QStringLiteral("%1 / %2 / %3")
+                          .arg(medianText(f.restoreServerMs, 0), medianText(f.restoreWindowManagerMs, 0),
+                               medianText(f.restoreProgramMs, 0));
+        benchMoves << QStringLiteral("%1 / %2").arg(medianText(f.benchMovesSeconds, 2),
+                                                    medianText(f.benchMovesServerMs, 0));
         idle << memoryText(f.idle);
         replugged << memoryText(f.replugged);
         settings << memoryText(f.settings);
     }
     std::printf("\n");
-    for (const QStringList& row :
-         {header, rule, cpu, wakeups, server, move, samples, replug, settled, idle, replugged, settings})
+    for (const QStringList& row : {header, rule, cpu, wakeups, server, move, samples, replug, settled,
+                                   restoreCpu, benchMoves, idle, replugged, settings})
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     std::fflush(stdout);
 }

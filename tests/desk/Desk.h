@@ -91,6 +91,7 @@ public:
     QString tempDir() const { return m_dir; }
     // The X server's process, for tests that stall it with SIGSTOP and SIGCONT.
     pid_t serverPid() const { return m_xorg; }
+    pid_t windowManagerPid() const { return m_windowManager; }
 
     // Ends the X server as a crash or the end of a session does, then the rest of the desk, whose
     // clients lost their server with it; start() brings up a fresh one.
