@@ -228,10 +228,15 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
     // nothing changes: the script sends nothing
     KwinDesk::waitUntil([] { return false; }, 300);
     const quint64 settled = platform->bridge().reports();
+    const auto generation = platform->accessibility().windowsGeneration();
+    ASSERT_TRUE(generation);
+    QSignalSpy windows(&notifications, &Notifications::windowsMayHaveChanged);
     KwinDesk::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(platform->bridge().reports(), settled);
+    EXPECT_EQ(platform->accessibility().windowsGeneration(), generation);
+    EXPECT_EQ(windows.count(), 0);
 
-    // a move made by someone else is reported
+    // a move made by someone else is reported, and announced
     desk.evaluate(QStringLiteral("for (const w of workspace.windowList()) if (w.caption === 'xterm') "
                                  "w.frameGeometry = { x: 300, y: 200, width: w.frameGeometry.width, "
                                  "height: w.frameGeometry.height };"));
@@ -243,6 +248,8 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
         3000))
         << text(kwinWindow(QStringLiteral("xterm"))) << " reports " << platform->bridge().reports() << " "
         << (frameOf(term) ? frameOf(term)->x : -1);
+    EXPECT_GT(platform->accessibility().windowsGeneration().value_or(0), *generation);
+    EXPECT_TRUE(KwinDesk::waitUntil([&] { return windows.count() > 0; }, 1000));
 
     // an output that goes is a change of the screens, once the burst is over
     QSignalSpy changed(&notifications, &Notifications::screenParametersChanged);

@@ -21,6 +21,8 @@ public:
     Trust isProcessTrusted() override;
     void requestTrust() override {}
     AccessRoute accessRoute() const override { return AccessRoute::kwinScript; }
+    // Every read answers from the last report: it changes only when a report does.
+    std::optional<quint64> windowsGeneration() override { return m_bridge.windowsGeneration(); }
     void setGlobalMessagingTimeout(float) override {}
     void setMessagingTimeout(const Element&, float) override {}
     Element applicationElement(qint32 pid) override;

@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillamore::kwin {
@@ -129,6 +131,39 @@ std::optional<Report> readReport(const QByteArray& json) {
     report.active = o.value(QStringLiteral("active")).toString();
     report.desktops = whole(o.value(QStringLiteral("desktops"))).value_or(0);
     return report;
+}
+
+namespace {
+
+// What a scan reads of a window: a move the user is making reports again where it ends, and the output a
+// window is on follows from its frame.
+bool sameToAScan(const ScriptWindow& a, const ScriptWindow& b) {
+    return a.id == b.id && a.pid == b.pid && a.resourceClass == b.resourceClass &&
+           a.desktopFile == b.desktopFile && a.caption == b.caption && a.frame == b.frame &&
+           a.state == b.state;
+}
+
+} // namespace
+
+ReportChange reportChange(const std::optional<Report>& before, const Report& after) {
+    ReportChange change;
+    if (!before) {
+        change.windows = change.outputs = change.access = true;
+        return change;
+    }
+    change.access = before->unsupported != after.unsupported;
+    change.outputs = before->outputs != after.outputs;
+    QSet<QString> now;
+    for (const ScriptOutput& o : after.outputs)
+        now.insert(o.name);
+    for (const ScriptOutput& o : before->outputs)
+        change.outputLeft = change.outputLeft || !now.contains(o.name);
+    // positions are relative to the primary, and the displays are part of a scan
+    change.windows = change.access || change.outputs || before->active != after.active ||
+                     before->desktops != after.desktops ||
+                     !std::equal(before->windows.begin(), before->windows.end(), after.windows.begin(),
+                                 after.windows.end(), sameToAScan);
+    return change;
 }
 
 DisplaySource displaySource(const ScriptOutput& output) {

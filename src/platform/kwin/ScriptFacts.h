@@ -58,6 +58,16 @@ struct Report {
 
 std::optional<Report> readReport(const QByteArray& json);
 
+// What a report changes of the one before it (none before the first).
+struct ReportChange {
+    bool windows = false; // a window scan could read otherwise: a window, its place, the focus, the outputs
+    bool outputs = false; // the outputs differ
+    bool outputLeft = false; // one of the outputs before is missing
+    bool access = false;     // the first report, or the script's support turned
+    friend bool operator==(const ReportChange&, const ReportChange&) = default;
+};
+ReportChange reportChange(const std::optional<Report>& before, const Report& after);
+
 // What KWin says of the monitor (its EDID's maker, model and serial) as the identity rule takes it; the
 // connector alone when KWin knows none of them.
 DisplaySource displaySource(const ScriptOutput& output);
