@@ -1,12 +1,13 @@
 #include "platform/kwin/ScriptFacts.h"
 
+#include "platform/DisplayNumber.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -184,14 +185,6 @@ QStringList displayIds(const QList<ScriptOutput>& outputs) {
     return quillamore::displayIds(sources);
 }
 
-quint32 displayNumber(const QString& displayId) {
-    const QByteArray bytes = QUuid::fromString(displayId).toRfc4122();
-    quint32 number = 0;
-    for (int i = 0; i < 4 && i < bytes.size(); ++i)
-        number = number << 8 | quint8(bytes.at(i));
-    return number == 0 ? 1 : number;
-}
-
 ScreenList screenList(const QList<ScriptOutput>& outputs) {
     ScreenList list;
     if (outputs.isEmpty())
@@ -287,24 +280,12 @@ qint64 processKey(const ScriptWindow& window) {
 }
 
 QList<WindowOwner> windowOwners(const Report& report) {
-    QList<WindowOwner> owners;
-    QHash<qint64, qsizetype> byKey;
-    for (const ScriptWindow& w : report.windows) {
-        const qint64 key = processKey(w);
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            WindowOwner owner;
-            owner.app.processIdentifier = static_cast<qint32>(key);
-            owner.app.activationPolicy = RunningApplication::regular;
-            it = byKey.insert(key, owners.size());
-            owners.append(owner);
-        }
-        WindowOwner& owner = owners[*it];
-        if (!owner.app.bundleIdentifier)
-            owner.app.bundleIdentifier = w.bundleIdentifier();
-        owner.hasFocus = owner.hasFocus || (!report.active.isEmpty() && w.id == report.active);
-    }
-    return owners;
+    QList<OwnedWindow> owned;
+    owned.reserve(report.windows.size());
+    for (const ScriptWindow& w : report.windows)
+        owned.append(OwnedWindow{processKey(w), w.bundleIdentifier(),
+                                 !report.active.isEmpty() && w.id == report.active});
+    return quillamore::windowOwners(owned);
 }
 
 } // namespace quillamore::kwin

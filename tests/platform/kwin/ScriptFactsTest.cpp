@@ -218,5 +218,20 @@ TEST(ScriptFacts, AReportChangesTheWindowsOnlyWhereAScanCouldReadOtherwise) {
     EXPECT_EQ(reportChange(std::nullopt, *base), (ReportChange{true, true, false, true}));
 }
 
+TEST(ScriptFacts, TheFocusedWindowsOwnerHasTheFocus) {
+    auto report = readReport(recorded);
+    ASSERT_TRUE(report);
+    const QList<WindowOwner> owners = windowOwners(*report);
+    ASSERT_EQ(owners.size(), 2);
+    EXPECT_EQ(owners[0].app.processIdentifier, 41);
+    EXPECT_FALSE(owners[0].hasFocus);
+    EXPECT_TRUE(owners[1].hasFocus);
+    EXPECT_EQ(owners[1].app.bundleIdentifier, QStringLiteral("org.gtk.Demo"));
+    // an empty id is no window's, not a window without one
+    report->active.clear();
+    for (const WindowOwner& owner : windowOwners(*report))
+        EXPECT_FALSE(owner.hasFocus);
+}
+
 } // namespace
 } // namespace quillamore::kwin
