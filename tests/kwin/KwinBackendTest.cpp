@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -258,6 +260,21 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
     const auto screens = platform->screens().screens();
     ASSERT_TRUE(screens);
     EXPECT_EQ(screens->size(), 1);
+}
+
+// The script goes with the KWin that ran it: access is lost and every read fails, never an empty desk.
+TEST_F(KwinBackend, AKwinThatEndsTakesAccessAndItsWindowsWithIt) {
+    const Element term = openWindow(xterm, QStringLiteral("xterm"));
+    ASSERT_TRUE(term.isValid());
+    const auto generation = platform->accessibility().windowsGeneration();
+    QSignalSpy access(&notifications, &Notifications::accessMayHaveChanged);
+    ASSERT_EQ(::kill(desk.kwinPid(), SIGTERM), 0);
+    EXPECT_TRUE(KwinDesk::waitUntil([&] { return access.count() > 0; }, 5000));
+    EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::untrusted);
+    EXPECT_GT(platform->accessibility().windowsGeneration().value_or(0), generation.value_or(0));
+    EXPECT_FALSE(platform->screens().screens());
+    EXPECT_EQ(platform->accessibility().copyAttribute(term, ax::position).error, ax::Error::cannotComplete);
+    EXPECT_FALSE(platform->workspace().runningApplications());
 }
 
 TEST_F(KwinBackend, RefusesEveryCallerButKwin) {
