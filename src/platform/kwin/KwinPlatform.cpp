@@ -45,7 +45,7 @@ void KwinPlatform::reported(kwin::ReportChange change) {
 }
 
 void KwinPlatform::loadedChanged() {
-    // the bridge may tell from inside a call the controller made: it hears of it once that is over
+    // from the event loop: the first load comes before the controller listens
     QTimer::singleShot(0, &m_notifications, &Notifications::accessMayHaveChanged);
     QTimer::singleShot(0, &m_notifications, &Notifications::windowsMayHaveChanged);
 }

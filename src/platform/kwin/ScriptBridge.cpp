@@ -4,7 +4,6 @@
 #include <QDBusError>
 #include <QDBusReply>
 #include <QFileInfo>
-#include <QSet>
 
 namespace quillamore::kwin {
 
