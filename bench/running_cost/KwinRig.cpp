@@ -103,6 +103,12 @@ public:
         if (!alone)
             return fail("kwin_wayland's CPU could not be read");
         m_figures.kwinAlone = *alone;
+        say("KWin, %d windows: %d drags of one window by the user, without the program", windows(),
+            userMoves);
+        const std::optional<MoveCost> movedAlone = moveOneWindow(m_figures.kwinAlone, NAN);
+        if (!movedAlone)
+            return fail("the window the user drags did not move");
+        m_figures.kwinMsPerMoveAlone = movedAlone->kwinMs;
 
         say("KWin, %d windows: a replug with the program not running", windows());
         const std::optional<int> back = replugWithoutProgram();
@@ -132,10 +138,21 @@ public:
         const double seconds = secondsBetween(start, end);
         m_figures.callsPerMinute = (m_calls->count() - callsAtStart) / seconds * 60.0;
         m_figures.programCpuPercent = cpuMsBetween(*programStart, *programEnd) / (seconds * 1000.0) * 100.0;
+        m_figures.wakeupsPerSecond = wakeupsBetween(*programStart, *programEnd) / seconds;
         m_figures.kwinWithProgram = cpuMsBetween(*kwinStart, *kwinEnd) / seconds * 60.0;
         m_run.takeSamples(start, end, m_figures);
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
+
+        say("KWin, %d windows: %d drags of one window by the user, with the program", windows(), userMoves);
+        const std::optional<MoveCost> moved =
+            moveOneWindow(m_figures.kwinWithProgram, m_figures.programCpuPercent * 600.0);
+        if (!moved)
+            return fail("the window the user drags did not move");
+        if (!m_run.runs())
+            return fail("the program ended while a window was dragged");
+        m_figures.programMsPerMove = moved->programMs;
+        m_figures.kwinMsPerMove = moved->kwinMs;
 
         for (int round = 1; round <= m_options.replugs; ++round) {
             const std::optional<Replug> result = replug();
@@ -161,6 +178,46 @@ public:
 private:
     static constexpr int notBackMs = 15000;
     static constexpr int aloneMs = 6000;
+    static constexpr int userMoves = 5;
+    static constexpr int userMoveGapMs = 5000;
+
+    struct MoveCost {
+        double programMs = NAN;
+        double kwinMs = NAN;
+    };
+    // One window dragged by the user every 5 s, longer than a sample takes to come, there and back: the
+    // CPU of each drag, less what the idle pace (ms a minute) would have used. Where to grip it is found
+    // before, as that asks KWin itself.
+    std::optional<MoveCost> moveOneWindow(double kwinIdleMsPerMinute, double programIdleMsPerMinute) {
+        QList<QString> ids = m_places.keys();
+        std::sort(ids.begin(), ids.end());
+        const QString id = ids.front();
+        const std::optional<QPoint> by = grip(id);
+        if (!by)
+            return std::nullopt;
+        const QPoint away = *by + QPoint(60, 40);
+        const Clock::time_point start = Clock::now();
+        const auto programStart = m_run.cpu();
+        const auto kwinStart = cpuTime(m_desk.kwinPid());
+        for (int i = 0; i < userMoves; ++i) {
+            if (!(i % 2 == 0 ? m_desk.drag(*by, away) : m_desk.drag(away, *by)))
+                return std::nullopt;
+            m_run.wait(userMoveGapMs);
+        }
+        const auto programEnd = m_run.cpu();
+        const auto kwinEnd = cpuTime(m_desk.kwinPid());
+        const double minutes = secondsBetween(start, Clock::now()) / 60.0;
+        // back where the replugs expect it, and long enough for a sample to see it there
+        if (!kwinStart || !kwinEnd || !putBackByHand())
+            return std::nullopt;
+        m_run.wait(userMoveGapMs);
+        MoveCost cost;
+        cost.kwinMs = (cpuMsBetween(*kwinStart, *kwinEnd) - kwinIdleMsPerMinute * minutes) / userMoves;
+        if (programStart && programEnd)
+            cost.programMs =
+                (cpuMsBetween(*programStart, *programEnd) - programIdleMsPerMinute * minutes) / userMoves;
+        return cost;
+    }
 
     int windows() const { return m_figures.windows; }
 
@@ -402,12 +459,17 @@ private:
 } // namespace
 
 QString KwinFigures::line() const {
-    return QStringLiteral("kwin-figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16")
+    return QStringLiteral(
+               "kwin-figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18 %19 %20")
         .arg(windows)
         .arg(programCpuPercent, 0, 'g', 6)
+        .arg(wakeupsPerSecond, 0, 'g', 6)
         .arg(kwinAlone, 0, 'g', 6)
         .arg(kwinWithProgram, 0, 'g', 6)
         .arg(callsPerMinute, 0, 'g', 6)
+        .arg(programMsPerMove, 0, 'g', 6)
+        .arg(kwinMsPerMove, 0, 'g', 6)
+        .arg(kwinMsPerMoveAlone, 0, 'g', 6)
         .arg(samples)
         .arg(samplesPerMinute, 0, 'g', 6)
         .arg(gapMin, 0, 'g', 6)
@@ -420,25 +482,29 @@ QString KwinFigures::line() const {
 
 std::optional<KwinFigures> KwinFigures::parse(const QString& text) {
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    if (words.size() != 17 || words[0] != QStringLiteral("kwin-figures"))
+    if (words.size() != 21 || words[0] != QStringLiteral("kwin-figures"))
         return std::nullopt;
     KwinFigures f;
     f.windows = words[1].toInt();
     f.programCpuPercent = words[2].toDouble();
-    f.kwinAlone = words[3].toDouble();
-    f.kwinWithProgram = words[4].toDouble();
-    f.callsPerMinute = words[5].toDouble();
-    f.samples = words[6].toInt();
-    f.samplesPerMinute = words[7].toDouble();
-    f.gapMin = words[8].toDouble();
-    f.gapMedian = words[9].toDouble();
-    f.gapMax = words[10].toDouble();
-    f.backWithoutProgram = words[11].toInt();
-    f.awayWindows = words[12].toInt();
-    f.replugs = parseNumbers(words[13]);
-    f.settledToBack = parseNumbers(words[14]);
-    f.idle = Memory::parse(words[15]);
-    f.replugged = Memory::parse(words[16]);
+    f.wakeupsPerSecond = words[3].toDouble();
+    f.kwinAlone = words[4].toDouble();
+    f.kwinWithProgram = words[5].toDouble();
+    f.callsPerMinute = words[6].toDouble();
+    f.programMsPerMove = words[7].toDouble();
+    f.kwinMsPerMove = words[8].toDouble();
+    f.kwinMsPerMoveAlone = words[9].toDouble();
+    f.samples = words[10].toInt();
+    f.samplesPerMinute = words[11].toDouble();
+    f.gapMin = words[12].toDouble();
+    f.gapMedian = words[13].toDouble();
+    f.gapMax = words[14].toDouble();
+    f.backWithoutProgram = words[15].toInt();
+    f.awayWindows = words[16].toInt();
+    f.replugs = parseNumbers(words[17]);
+    f.settledToBack = parseNumbers(words[18]);
+    f.idle = Memory::parse(words[19]);
+    f.replugged = Memory::parse(words[20]);
     return f;
 }
 

@@ -23,6 +23,11 @@ struct KwinFigures : ProgramFigures {
     double kwinWithProgram = NAN;
     // the calls between the script and the program while nothing changes, per minute
     double callsPerMinute = NAN;
+    // one window dragged by the user through KWin's input: the program's CPU and kwin_wayland's, ms, less
+    // their idle pace; kwin_wayland's also before the program started
+    double programMsPerMove = NAN;
+    double kwinMsPerMove = NAN;
+    double kwinMsPerMoveAlone = NAN;
     // of the windows on Virtual-1 (awayWindows), those in their places 6 s after a replug with the
     // program not running, having been dragged meanwhile: KWin's own doing
     int backWithoutProgram = -1;

@@ -288,12 +288,17 @@ void table(const std::vector<GnomeFigures>& all) {
 #ifdef QUILLAMORE_KWIN_RIG
 void report(const KwinFigures& f, const Options& options) {
     std::printf("KWin, %d windows\n", f.windows);
-    std::printf("  program CPU: %s %% of one core\n", qPrintable(fixed(f.programCpuPercent, 3)));
+    std::printf("  program CPU: %s %% of one core, %s wake-ups a second\n",
+                qPrintable(fixed(f.programCpuPercent, 4)), qPrintable(fixed(f.wakeupsPerSecond, 2)));
     std::printf("  kwin_wayland: %s ms/min before the program started, %s ms/min with the program and its "
                 "script running\n",
                 qPrintable(fixed(f.kwinAlone, 1)), qPrintable(fixed(f.kwinWithProgram, 1)));
     std::printf("  calls between the script and the program while idle: %s per minute\n",
                 qPrintable(fixed(f.callsPerMinute, 1)));
+    std::printf("  one window dragged by the user: %s ms of the program's CPU; kwin_wayland %s ms with the "
+                "program, %s ms before it started\n",
+                qPrintable(fixed(f.programMsPerMove, 2)), qPrintable(fixed(f.kwinMsPerMove, 2)),
+                qPrintable(fixed(f.kwinMsPerMoveAlone, 2)));
     reportSamples(f, options);
     std::printf(
         "  replug without the program: %d of the %d windows of the returning output, dragged meanwhile, "
@@ -308,10 +313,12 @@ void report(const KwinFigures& f, const Options& options) {
 void table(const std::vector<KwinFigures>& all) {
     QStringList header{QStringLiteral("figure (KWin)")}, rule{QStringLiteral("---")};
     QStringList cpu{QStringLiteral("idle CPU, % of one core")};
+    QStringList wakeups{QStringLiteral("idle wake-ups a second")};
     QStringList alone{QStringLiteral("kwin_wayland before the program started, ms/min")};
     QStringList with{QStringLiteral("kwin_wayland with the program and its script, ms/min")};
     QStringList calls{QStringLiteral("script calls while idle, per minute")};
-    QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
+    QStringList move{QStringLiteral("one user drag: program CPU / kwin_wayland CPU it caused, ms")};
+    QStringList samples{QStringLiteral("samples that scanned, per min (gaps min/median/max, s)")};
     QStringList kwinBack{
         QStringLiteral("dragged windows of the returning output back 6 s after a replug without "
                        "the program")};
@@ -321,10 +328,13 @@ void table(const std::vector<KwinFigures>& all) {
     for (const KwinFigures& f : all) {
         header << QStringLiteral("%1 windows").arg(f.windows);
         rule << QStringLiteral("---");
-        cpu << fixed(f.programCpuPercent, 3);
+        cpu << fixed(f.programCpuPercent, 4);
+        wakeups << fixed(f.wakeupsPerSecond, 2);
         alone << fixed(f.kwinAlone, 1);
         with << fixed(f.kwinWithProgram, 1);
         calls << fixed(f.callsPerMinute, 1);
+        move << QStringLiteral("%1 / %2").arg(fixed(f.programMsPerMove, 2),
+                                              fixed(f.kwinMsPerMove - f.kwinMsPerMoveAlone, 2));
         samples << QStringLiteral("%1 (%2/%3/%4)")
                        .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
                             fixed(f.gapMax, 2));
@@ -335,7 +345,7 @@ void table(const std::vector<KwinFigures>& all) {
     }
     std::printf("\n");
     for (const QStringList& row :
-         {header, rule, cpu, alone, with, calls, samples, kwinBack, replug, settled, idle})
+         {header, rule, cpu, wakeups, alone, with, calls, move, samples, kwinBack, replug, settled, idle})
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     std::fflush(stdout);
 }

@@ -227,9 +227,9 @@ int runQuillamore(QCoreApplication& application, Backend backend) {
     RestoreNoticeDialog notice;
     DisplayIdentifiers identifiers;
     Controller controller(services, ProfileStore::standard());
-    // the X11 watcher, the Shell extension's and mutter's signals and logind's tell every change the
-    // tick would otherwise look for; the KWin backend does not announce its changes yet
-    controller.setAnnouncedChanges(backend != Backend::kwin);
+    // the X11 watcher, the Shell extension's and mutter's signals, the KWin script's reports and logind's
+    // tell every change the tick would otherwise look for
+    controller.setAnnouncedChanges(true);
     QObject::connect(&session, &LogindSession::changed, &notifications, &Notifications::accessMayHaveChanged);
     controller.setNoticePresenter(&notice);
     controller.setOverlays(&identifiers);

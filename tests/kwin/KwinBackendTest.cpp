@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -223,10 +225,15 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
     // nothing changes: the script sends nothing
     KwinDesk::waitUntil([] { return false; }, 300);
     const quint64 settled = platform->bridge().reports();
+    const auto generation = platform->accessibility().windowsGeneration();
+    ASSERT_TRUE(generation);
+    QSignalSpy windows(&notifications, &Notifications::windowsMayHaveChanged);
     KwinDesk::waitUntil([] { return false; }, 1500);
     EXPECT_EQ(platform->bridge().reports(), settled);
+    EXPECT_EQ(platform->accessibility().windowsGeneration(), generation);
+    EXPECT_EQ(windows.count(), 0);
 
-    // a move made by someone else is reported
+    // a move made by someone else is reported, and announced
     desk.evaluate(QStringLiteral("for (const w of workspace.windowList()) if (w.caption === 'xterm') "
                                  "w.frameGeometry = { x: 300, y: 200, width: w.frameGeometry.width, "
                                  "height: w.frameGeometry.height };"));
@@ -238,6 +245,8 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
         3000))
         << text(kwinWindow(QStringLiteral("xterm"))) << " reports " << platform->bridge().reports() << " "
         << (frameOf(term) ? frameOf(term)->x : -1);
+    EXPECT_GT(platform->accessibility().windowsGeneration().value_or(0), *generation);
+    EXPECT_TRUE(KwinDesk::waitUntil([&] { return windows.count() > 0; }, 1000));
 
     // an output that goes is a change of the screens, once the burst is over
     QSignalSpy changed(&notifications, &Notifications::screenParametersChanged);
@@ -246,6 +255,21 @@ TEST_F(KwinBackend, FollowsKwinsSignalsAndIsQuietWhileNothingChanges) {
     const auto screens = platform->screens().screens();
     ASSERT_TRUE(screens);
     EXPECT_EQ(screens->size(), 1);
+}
+
+// The script goes with the KWin that ran it: access is lost and every read fails, never an empty desk.
+TEST_F(KwinBackend, AKwinThatEndsTakesAccessAndItsWindowsWithIt) {
+    const Element term = openWindow(xterm, QStringLiteral("xterm"));
+    ASSERT_TRUE(term.isValid());
+    const auto generation = platform->accessibility().windowsGeneration();
+    QSignalSpy access(&notifications, &Notifications::accessMayHaveChanged);
+    ASSERT_EQ(::kill(desk.kwinPid(), SIGTERM), 0);
+    EXPECT_TRUE(KwinDesk::waitUntil([&] { return access.count() > 0; }, 5000));
+    EXPECT_EQ(platform->accessibility().isProcessTrusted(), Trust::untrusted);
+    EXPECT_GT(platform->accessibility().windowsGeneration().value_or(0), generation.value_or(0));
+    EXPECT_FALSE(platform->screens().screens());
+    EXPECT_EQ(platform->accessibility().copyAttribute(term, ax::position).error, ax::Error::cannotComplete);
+    EXPECT_FALSE(platform->workspace().runningApplications());
 }
 
 TEST_F(KwinBackend, RefusesEveryCallerButKwin) {

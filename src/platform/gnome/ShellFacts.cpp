@@ -1,8 +1,6 @@
 #include "platform/gnome/ShellFacts.h"
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -233,24 +231,11 @@ std::optional<QList<ShellWindow>> shellWindows(const QVariant& reply) {
 }
 
 QList<RunningWindowOwner> runningApplications(const QList<ShellWindow>& windows) {
-    QList<RunningWindowOwner> owners;
-    QHash<qint64, qsizetype> byKey;
-    for (const ShellWindow& w : windows) {
-        const qint64 key = w.processKey();
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            RunningWindowOwner owner;
-            owner.app.processIdentifier = static_cast<qint32>(key);
-            owner.app.activationPolicy = RunningApplication::regular;
-            it = byKey.insert(key, owners.size());
-            owners.append(owner);
-        }
-        RunningWindowOwner& owner = owners[*it];
-        if (!owner.app.bundleIdentifier)
-            owner.app.bundleIdentifier = w.bundleIdentifier();
-        owner.hasFocus = owner.hasFocus || w.focused;
-    }
-    return owners;
+    QList<OwnedWindow> owned;
+    owned.reserve(windows.size());
+    for (const ShellWindow& w : windows)
+        owned.append(OwnedWindow{w.processKey(), w.bundleIdentifier(), w.focused});
+    return windowOwners(owned);
 }
 
 QVariantMap frameStateKeys(const std::optional<WindowState>& state) {
@@ -483,16 +468,6 @@ std::optional<QList<MonitorIdentity>> monitorIdentities(const QVariant& currentS
         identities.append(identity);
     }
     return identities;
-}
-
-quint32 displayNumber(const QString& connector) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayLiteral("quillamore-display:") + connector.toUtf8(), QCryptographicHash::Sha1);
-    quint32 number = 0;
-    for (int i = 0; i < 4; ++i)
-        number = number << 8 | quint8(digest.at(i));
-    // zero names no display
-    return number == 0 ? 1 : number;
 }
 
 std::optional<ScreenList> screenList(const QList<ShellMonitor>& monitors,

@@ -2,9 +2,11 @@
 
 #include "model/WindowState.h"
 #include "platform/Accessibility.h"
+#include "platform/DisplayNumber.h"
 #include "platform/Edid.h"
 #include "platform/Screens.h"
 #include "platform/ScreenSpace.h"
+#include "platform/WindowOwners.h"
 #include "platform/Workspace.h"
 
 #include <QHash>
@@ -64,10 +66,7 @@ ax::Error frameAnswer(int code);
 // The owners of the listed windows, grouped by process in the order of their first window. Every listed
 // window is one a user places, so every owner is a regular application; the bundle identifier is its
 // first window's that has one.
-struct RunningWindowOwner {
-    RunningApplication app;
-    bool hasFocus = false;
-};
+using RunningWindowOwner = WindowOwner;
 QList<RunningWindowOwner> runningApplications(const QList<ShellWindow>& windows);
 
 // One monitor as the Shell extension lists it: its layout rectangle and the work area of the active
@@ -114,7 +113,7 @@ std::optional<QList<MonitorIdentity>> monitorIdentities(const QVariant& currentS
 
 // A display number for a connector that stays the same for the same connector on every run (mutter has
 // no X output ids to hand out); never zero.
-quint32 displayNumber(const QString& connector);
+using quillamore::displayNumber;
 
 // The screen list in the y-up screen space, the primary first, with the id of every display number it
 // names. Nothing when a monitor has no identity (the two reads crossed a change of monitors).

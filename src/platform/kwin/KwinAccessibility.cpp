@@ -111,36 +111,54 @@ ax::Reply KwinAccessibility::copyAttribute(const Element& element, const QString
     return failure(ax::Error::illegalArgument);
 }
 
+KwinAccessibility::Found KwinAccessibility::lookup(const Element& window) const {
+    Found found;
+    const auto id = windowId(window);
+    if (!id) {
+        found.error = ax::Error::invalidElement;
+        return found;
+    }
+    const auto r = m_bridge.report();
+    if (!r || r->unsupported) {
+        found.error = ax::Error::cannotComplete;
+        return found;
+    }
+    const ScriptWindow* w = find(*r, *id);
+    if (!w) {
+        found.error = ax::Error::invalidElement;
+        return found;
+    }
+    found.window = *w;
+    if (const auto origin = primary(*r))
+        found.frame = Rect{double(w->frame.x - origin->x), double(w->frame.y - origin->y),
+                           double(w->frame.width), double(w->frame.height)};
+    return found;
+}
+
 ax::Reply KwinAccessibility::windowAttribute(const Element& window, const QString& attribute) {
     const bool known = attribute == ax::subrole || attribute == ax::windowState ||
                        attribute == ax::identifier || attribute == ax::title || attribute == ax::position ||
                        attribute == ax::size;
     if (!known)
         return failure(ax::Error::attributeUnsupported);
-    const auto id = windowId(window);
-    if (!id)
-        return failure(ax::Error::invalidElement);
-    const auto r = m_bridge.report();
-    if (!r || r->unsupported)
-        return failure(ax::Error::cannotComplete);
-    const ScriptWindow* w = find(*r, *id);
-    if (!w)
-        return failure(ax::Error::invalidElement);
+    const Found found = lookup(window);
+    if (found.error != ax::Error::success)
+        return failure(found.error);
+    const ScriptWindow& w = found.window;
     // the script lists only the windows a user places
     if (attribute == ax::subrole)
         return success(ax::standardWindow);
     if (attribute == ax::windowState)
-        return success(w->state);
+        return success(w.state);
     if (attribute == ax::identifier)
         return failure(ax::Error::noValue);
     if (attribute == ax::title)
-        return success(w->caption);
+        return success(w.caption);
     if (attribute == ax::size)
-        return success(ax::Value{ax::Size{double(w->frame.width), double(w->frame.height)}});
-    const auto origin = primary(*r);
-    if (!origin)
+        return success(ax::Value{ax::Size{double(w.frame.width), double(w.frame.height)}});
+    if (!found.frame)
         return failure(ax::Error::cannotComplete);
-    return success(ax::Value{ax::Point{double(w->frame.x - origin->x), double(w->frame.y - origin->y)}});
+    return success(ax::Value{ax::Point{found.frame->x, found.frame->y}});
 }
 
 ax::Error KwinAccessibility::setAttribute(const Element& element, const QString& attribute,
@@ -149,18 +167,12 @@ ax::Error KwinAccessibility::setAttribute(const Element& element, const QString&
         return ax::Error::illegalArgument;
     if (attribute != ax::position && attribute != ax::size)
         return ax::Error::attributeUnsupported;
-    const auto id = windowId(element);
-    const auto r = m_bridge.report();
-    if (!id)
-        return ax::Error::invalidElement;
-    if (!r || !primary(*r))
+    const Found found = lookup(element);
+    if (found.error != ax::Error::success)
+        return found.error;
+    if (!found.frame)
         return ax::Error::cannotComplete;
-    const ScriptWindow* w = find(*r, *id);
-    if (!w)
-        return ax::Error::invalidElement;
-    const PixelRect origin = *primary(*r);
-    Rect frame{double(w->frame.x - origin.x), double(w->frame.y - origin.y), double(w->frame.width),
-               double(w->frame.height)};
+    Rect frame = *found.frame;
     if (attribute == ax::position) {
         const auto* point = std::get_if<ax::Point>(&value.data);
         if (!point)
@@ -180,19 +192,12 @@ ax::Error KwinAccessibility::setAttribute(const Element& element, const QString&
 ax::Error KwinAccessibility::setWindowState(const Element& window, const WindowState& state) {
     if (window.kind != Element::Kind::window)
         return ax::Error::illegalArgument;
-    const auto id = windowId(window);
-    const auto r = m_bridge.report();
-    if (!id)
-        return ax::Error::invalidElement;
-    if (!r || !primary(*r))
+    const Found found = lookup(window);
+    if (found.error != ax::Error::success)
+        return found.error;
+    if (!found.frame)
         return ax::Error::cannotComplete;
-    const ScriptWindow* w = find(*r, *id);
-    if (!w)
-        return ax::Error::invalidElement;
-    const PixelRect origin = *primary(*r);
-    const Rect frame{double(w->frame.x - origin.x), double(w->frame.y - origin.y), double(w->frame.width),
-                     double(w->frame.height)};
-    return apply({FrameRequest{window, frame, state}}).constFirst();
+    return apply({FrameRequest{window, *found.frame, state}}).constFirst();
 }
 
 QList<ax::Error> KwinAccessibility::setFrames(const QList<FrameRequest>& requests) {

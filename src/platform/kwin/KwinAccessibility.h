@@ -21,6 +21,8 @@ public:
     Trust isProcessTrusted() override;
     void requestTrust() override {}
     AccessRoute accessRoute() const override { return AccessRoute::kwinScript; }
+    // Every read answers from the last report: it changes only when a report does.
+    std::optional<quint64> windowsGeneration() override { return m_bridge.windowsGeneration(); }
     void setGlobalMessagingTimeout(float) override {}
     void setMessagingTimeout(const Element&, float) override {}
     Element applicationElement(qint32 pid) override;
@@ -38,6 +40,15 @@ public:
     void setMoveSettleTimeout(std::chrono::milliseconds timeout) { m_settleTimeout = timeout; }
 
 private:
+    // A window of the last report, and its frame in the global top-left space, which is relative to the
+    // primary's corner: nothing when the report has no outputs.
+    struct Found {
+        ax::Error error = ax::Error::success;
+        kwin::ScriptWindow window;
+        std::optional<Rect> frame;
+    };
+    Found lookup(const Element& window) const;
+
     Element windowElement(const QString& id);
     std::optional<QString> windowId(const Element& window) const;
     ax::Reply windowAttribute(const Element& window, const QString& attribute);

@@ -16,8 +16,9 @@ namespace quillamore {
 
 // KDE Plasma on Wayland: windows and outputs through our KWin script, which KWin runs while the program
 // does. Built on the main thread; output changes in the script's reports become screenParametersChanged
-// (or screensBlinked when the outputs came back as they were) on `notifications`, and the script is
-// loaded again when KWin starts again.
+// (or screensBlinked when the outputs came back as they were) on `notifications`, a report a window scan
+// could read otherwise windowsMayHaveChanged, the script coming or going accessMayHaveChanged, and the
+// script is loaded again when KWin starts again.
 class KwinPlatform : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +38,8 @@ public:
     void setSettleInterval(int milliseconds) { m_changes.setSettleInterval(milliseconds); }
 
 private:
-    void reported(bool outputs, bool outputLeft);
+    void reported(kwin::ReportChange change);
+    void loadedChanged();
     void kwinOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
     QString m_scriptPath;
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<KwinAccessibility> m_accessibility;
     std::unique_ptr<KwinWorkspace> m_workspace;
     ScreenChanges m_changes;
+    Notifications& m_notifications;
     QDBusServiceWatcher m_kwinWatcher;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/kwin/KwinScreens.h"
 
+#include "platform/DisplayNumber.h"
+
 namespace quillamore {
 
 KwinScreens::KwinScreens(kwin::ScriptBridge& bridge)
@@ -27,7 +29,7 @@ std::optional<QString> KwinScreens::displayUuid(quint32 displayNumber) {
     if (!report)
         return std::nullopt;
     for (const QString& id : kwin::displayIds(report->outputs))
-        if (kwin::displayNumber(id) == displayNumber)
+        if (quillamore::displayNumber(id) == displayNumber)
             return id;
     return std::nullopt;
 }

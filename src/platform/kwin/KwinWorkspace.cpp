@@ -31,7 +31,7 @@ std::optional<QList<RunningApplication>> KwinWorkspace::runningApplications() {
     if (!report || report->unsupported)
         return std::nullopt;
     QList<RunningApplication> apps;
-    for (const kwin::WindowOwner& owner : kwin::windowOwners(*report))
+    for (const WindowOwner& owner : kwin::windowOwners(*report))
         apps.append(named(owner.app));
     return apps;
 }
@@ -40,7 +40,7 @@ std::optional<RunningApplication> KwinWorkspace::frontmostApplication() {
     const auto report = m_bridge.report();
     if (!report || report->unsupported)
         return std::nullopt;
-    for (const kwin::WindowOwner& owner : kwin::windowOwners(*report))
+    for (const WindowOwner& owner : kwin::windowOwners(*report))
         if (owner.hasFocus)
             return named(owner.app);
     return std::nullopt;

@@ -4,7 +4,6 @@
 #include <QDBusError>
 #include <QDBusReply>
 #include <QFileInfo>
-#include <QSet>
 
 namespace quillamore::kwin {
 
@@ -107,8 +106,10 @@ bool ScriptBridge::load(const QString& scriptPath) {
             m_bus.call(QDBusMessage::createMethodCall(
                            kwinService, path, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
                        QDBus::Block, kwinTimeoutMs);
-        if (run.type() == QDBusMessage::ReplyMessage)
+        if (run.type() == QDBusMessage::ReplyMessage) {
+            emit loadedChanged();
             return true;
+        }
     }
     std::lock_guard lock(m_mutex);
     m_loaded = false;
@@ -128,11 +129,33 @@ void ScriptBridge::unload() {
                                                        QStringLiteral("unloadScript"));
     call << scriptName;
     m_bus.call(call, QDBus::Block, kwinTimeoutMs);
+    emit loadedChanged();
+}
+
+void ScriptBridge::lost() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_loaded && !m_report)
+            return;
+        m_loaded = false;
+        m_report.reset();
+        m_work.clear();
+        // its call went with it
+        m_held.reset();
+        ++m_windowsGeneration;
+    }
+    m_changed.notify_all();
+    emit loadedChanged();
 }
 
 bool ScriptBridge::loaded() const {
     std::lock_guard lock(m_mutex);
     return m_loaded;
+}
+
+quint64 ScriptBridge::windowsGeneration() const {
+    std::lock_guard lock(m_mutex);
+    return m_windowsGeneration;
 }
 
 std::optional<Report> ScriptBridge::report() const {
@@ -162,24 +185,18 @@ void ScriptBridge::reportCame(const QByteArray& json) {
     auto read = readReport(json);
     if (!read)
         return;
-    bool outputs = false;
-    bool outputLeft = false;
+    ReportChange change;
     {
         std::lock_guard lock(m_mutex);
-        const QList<ScriptOutput> before = m_report ? m_report->outputs : QList<ScriptOutput>{};
-        outputs = !m_report || before != read->outputs;
-        if (m_report) {
-            QSet<QString> now;
-            for (const ScriptOutput& o : read->outputs)
-                now.insert(o.name);
-            for (const ScriptOutput& o : before)
-                outputLeft = outputLeft || !now.contains(o.name);
-        }
+        change = reportChange(m_report, *read);
+        // with the report, so a scan that read the count before it is taken again after
+        if (change.windows)
+            ++m_windowsGeneration;
         m_report = std::move(read);
         ++m_reports;
     }
     m_changed.notify_all();
-    emit reported(outputs, outputLeft);
+    emit reported(change);
 }
 
 void ScriptBridge::workAsked(const QDBusMessage& call) {

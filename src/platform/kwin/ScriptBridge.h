@@ -67,11 +67,15 @@ public:
     bool load(const QString& scriptPath);
     // Tells the script to stop asking and has KWin unload it.
     void unload();
+    // KWin went away, and the script with it: nothing is known until a new one reports.
+    void lost();
     bool loaded() const;
 
     // The script's last report, and how many it has sent.
     std::optional<Report> report() const;
     quint64 reports() const;
+    // Rises with every report a window scan could read otherwise than the one before, together with it.
+    quint64 windowsGeneration() const;
     // Waits until a report later than `after` came, at most `timeout`.
     bool waitForReport(quint64 after, std::chrono::milliseconds timeout) const;
 
@@ -82,9 +86,10 @@ public:
     QDBusConnection connection() const { return m_bus; }
 
 signals:
-    // A report came; `outputs` when its outputs differ from the report before, `outputLeft` when one of
-    // those is missing from it.
-    void reported(bool outputs, bool outputLeft);
+    // A report came, and what it changed.
+    void reported(kwin::ReportChange change);
+    // The script was loaded or unloaded.
+    void loadedChanged();
 
 private:
     friend class ScriptEndpoint;
@@ -103,6 +108,7 @@ private:
     bool m_loaded = false;
     std::optional<Report> m_report;
     quint64 m_reports = 0;
+    quint64 m_windowsGeneration = 1;
     std::optional<QDBusMessage> m_held;
     std::deque<std::pair<quint64, QByteArray>> m_work;
     quint64 m_batch = 0;

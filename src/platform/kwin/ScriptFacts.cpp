@@ -1,12 +1,15 @@
 #include "platform/kwin/ScriptFacts.h"
 
+#include "platform/DisplayNumber.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QUuid>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillamore::kwin {
@@ -131,6 +134,39 @@ std::optional<Report> readReport(const QByteArray& json) {
     return report;
 }
 
+namespace {
+
+// What a scan reads of a window: a move the user is making reports again where it ends, and the output a
+// window is on follows from its frame.
+bool sameToAScan(const ScriptWindow& a, const ScriptWindow& b) {
+    return a.id == b.id && a.pid == b.pid && a.resourceClass == b.resourceClass &&
+           a.desktopFile == b.desktopFile && a.caption == b.caption && a.frame == b.frame &&
+           a.state == b.state;
+}
+
+} // namespace
+
+ReportChange reportChange(const std::optional<Report>& before, const Report& after) {
+    ReportChange change;
+    if (!before) {
+        change.windows = change.outputs = change.access = true;
+        return change;
+    }
+    change.access = before->unsupported != after.unsupported;
+    change.outputs = before->outputs != after.outputs;
+    QSet<QString> now;
+    for (const ScriptOutput& o : after.outputs)
+        now.insert(o.name);
+    for (const ScriptOutput& o : before->outputs)
+        change.outputLeft = change.outputLeft || !now.contains(o.name);
+    // positions are relative to the primary, and the displays are part of a scan
+    change.windows = change.access || change.outputs || before->active != after.active ||
+                     before->desktops != after.desktops ||
+                     !std::equal(before->windows.begin(), before->windows.end(), after.windows.begin(),
+                                 after.windows.end(), sameToAScan);
+    return change;
+}
+
 DisplaySource displaySource(const ScriptOutput& output) {
     if (output.manufacturer.isEmpty() && output.model.isEmpty() && output.serial.isEmpty())
         return {std::nullopt, output.name};
@@ -147,14 +183,6 @@ QStringList displayIds(const QList<ScriptOutput>& outputs) {
         sources.append(displaySource(output));
     // twins are told apart among the outputs connected together
     return quillamore::displayIds(sources);
-}
-
-quint32 displayNumber(const QString& displayId) {
-    const QByteArray bytes = QUuid::fromString(displayId).toRfc4122();
-    quint32 number = 0;
-    for (int i = 0; i < 4 && i < bytes.size(); ++i)
-        number = number << 8 | quint8(bytes.at(i));
-    return number == 0 ? 1 : number;
 }
 
 ScreenList screenList(const QList<ScriptOutput>& outputs) {
@@ -252,24 +280,12 @@ qint64 processKey(const ScriptWindow& window) {
 }
 
 QList<WindowOwner> windowOwners(const Report& report) {
-    QList<WindowOwner> owners;
-    QHash<qint64, qsizetype> byKey;
-    for (const ScriptWindow& w : report.windows) {
-        const qint64 key = processKey(w);
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            WindowOwner owner;
-            owner.app.processIdentifier = static_cast<qint32>(key);
-            owner.app.activationPolicy = RunningApplication::regular;
-            it = byKey.insert(key, owners.size());
-            owners.append(owner);
-        }
-        WindowOwner& owner = owners[*it];
-        if (!owner.app.bundleIdentifier)
-            owner.app.bundleIdentifier = w.bundleIdentifier();
-        owner.hasFocus = owner.hasFocus || (!report.active.isEmpty() && w.id == report.active);
-    }
-    return owners;
+    QList<OwnedWindow> owned;
+    owned.reserve(report.windows.size());
+    for (const ScriptWindow& w : report.windows)
+        owned.append(OwnedWindow{processKey(w), w.bundleIdentifier(),
+                                 !report.active.isEmpty() && w.id == report.active});
+    return quillamore::windowOwners(owned);
 }
 
 } // namespace quillamore::kwin

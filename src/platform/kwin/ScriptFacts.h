@@ -5,6 +5,7 @@
 #include "platform/Edid.h"
 #include "platform/Screens.h"
 #include "platform/ScreenSpace.h"
+#include "platform/WindowOwners.h"
 #include "platform/Workspace.h"
 
 #include <QByteArray>
@@ -58,15 +59,24 @@ struct Report {
 
 std::optional<Report> readReport(const QByteArray& json);
 
+// What a report changes of the one before it (none before the first).
+struct ReportChange {
+    bool windows = false; // a window scan could read otherwise: a window, its place, the focus, the outputs
+    bool outputs = false; // the outputs differ
+    bool outputLeft = false; // one of the outputs before is missing
+    bool access = false;     // the first report, or the script's support turned
+    friend bool operator==(const ReportChange&, const ReportChange&) = default;
+};
+ReportChange reportChange(const std::optional<Report>& before, const Report& after);
+
 // What KWin says of the monitor (its EDID's maker, model and serial) as the identity rule takes it; the
 // connector alone when KWin knows none of them.
 DisplaySource displaySource(const ScriptOutput& output);
 // The persistent ids of the outputs connected together, in their order.
 QStringList displayIds(const QList<ScriptOutput>& outputs);
-// A display number that stays with the display's id; never zero.
-quint32 displayNumber(const QString& displayId);
 
-// The screen list in the y-up screen space, the primary first, with the id of every display number.
+// The screen list in the y-up screen space, the primary first, with the id of every display number (the
+// number of its id).
 struct ScreenList {
     QList<Screen> screens;
     std::map<quint32, QString> ids;
@@ -100,10 +110,6 @@ qint64 processKey(const ScriptWindow& window);
 
 // The owners of the listed windows, grouped by process in the order of their first window, each a regular
 // application whose bundle identifier is its first window's that has one.
-struct WindowOwner {
-    RunningApplication app;
-    bool hasFocus = false;
-};
 QList<WindowOwner> windowOwners(const Report& report);
 
 } // namespace quillamore::kwin

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <vector>
 
 namespace quillamore::kwin {
@@ -169,6 +170,67 @@ TEST(ScriptFacts, AWindowShowsARequestOnceItsStatesAndForAPlainOneItsFrameAreTho
         w.state = c.is;
         EXPECT_EQ(shows(w, Placement{w.id, c.frame, c.asked}), c.shows);
     }
+}
+
+// A report that shows a scan nothing new must not raise the count the samples stand on; one that does
+// must, or a sample keeps the windows where they were.
+TEST(ScriptFacts, AReportChangesTheWindowsOnlyWhereAScanCouldReadOtherwise) {
+    const auto base = readReport(recorded);
+    ASSERT_TRUE(base);
+    struct Case {
+        const char* label;
+        std::function<void(Report&)> edit;
+        ReportChange change;
+    };
+    const ReportChange none{};
+    const ReportChange windows{true, false, false, false};
+    const ReportChange outputs{true, true, false, false};
+    const ReportChange outputLeft{true, true, true, false};
+    const std::vector<Case> cases = {
+        {"the same report again", [](Report&) {}, none},
+        {"a move the user is making", [](Report& r) { r.windows[0].moving = true; }, none},
+        {"the output a window is on, named anew",
+         [](Report& r) { r.windows[0].output = QStringLiteral("X"); }, none},
+        {"a window moved", [](Report& r) { r.windows[0].frame.x += 1; }, windows},
+        {"a window resized", [](Report& r) { r.windows[1].frame.height -= 1; }, windows},
+        {"a window renamed", [](Report& r) { r.windows[0].caption = QStringLiteral("vim"); }, windows},
+        {"a window maximized", [](Report& r) { r.windows[0].state.maximizedVertically = true; }, windows},
+        {"a window on another workspace", [](Report& r) { r.windows[0].state.workspace = 0; }, windows},
+        {"a window closed", [](Report& r) { r.windows.removeLast(); }, windows},
+        {"a window opened", [](Report& r) { r.windows.append(r.windows[0]); }, windows},
+        {"the stacking order", [](Report& r) { r.windows.swapItemsAt(0, 1); }, windows},
+        {"the focus", [](Report& r) { r.active = QStringLiteral("{a1}"); }, windows},
+        {"the focus on none of them", [](Report& r) { r.active.clear(); }, windows},
+        {"a panel on an output", [](Report& r) { r.outputs[0].workArea.height -= 10; }, outputs},
+        {"the primary moved", [](Report& r) { r.outputs[0].geometry.x = 0; }, outputs},
+        {"an output gone", [](Report& r) { r.outputs.removeLast(); }, outputLeft},
+        {"KWin's names unknown to the script",
+         [](Report& r) { r = Report{{}, {}, {}, 0, true}; },
+         {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Report after = *base;
+        c.edit(after);
+        EXPECT_EQ(reportChange(base, after), c.change);
+    }
+    // the first report changes everything, access too
+    EXPECT_EQ(reportChange(std::nullopt, *base), (ReportChange{true, true, false, true}));
+}
+
+TEST(ScriptFacts, TheFocusedWindowsOwnerHasTheFocus) {
+    auto report = readReport(recorded);
+    ASSERT_TRUE(report);
+    const QList<WindowOwner> owners = windowOwners(*report);
+    ASSERT_EQ(owners.size(), 2);
+    EXPECT_EQ(owners[0].app.processIdentifier, 41);
+    EXPECT_FALSE(owners[0].hasFocus);
+    EXPECT_TRUE(owners[1].hasFocus);
+    EXPECT_EQ(owners[1].app.bundleIdentifier, QStringLiteral("org.gtk.Demo"));
+    // an empty id is no window's, not a window without one
+    report->active.clear();
+    for (const WindowOwner& owner : windowOwners(*report))
+        EXPECT_FALSE(owner.hasFocus);
 }
 
 } // namespace
