@@ -175,8 +175,11 @@ public:
         if (!minimizeProgram())
             return fail("the program's settings window could not be minimized");
         m_run.wait(3000);
-        // the shell has drawn the minimizing; the periods start once it is back at rest
+        // The shell has drawn the minimizing; the periods start once it is back at rest, and a minute
+        // after that: in the first minute after such work it is still busier than later, which would fall
+        // on the first period alone.
         waitForQuietShell();
+        m_run.wait(60000);
 
         say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
         // every call on the extension's interface, as the bus sees it
