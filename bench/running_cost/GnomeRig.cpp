@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -47,7 +48,7 @@ class SignalCount : public QObject {
 public:
     explicit SignalCount(QDBusConnection bus) {
         for (const char* name : {"WindowOpened", "WindowClosed", "WindowChanged", "FocusChanged",
-                                 "MonitorsChanged", "WorkAreasChanged"})
+                                 "WindowUpdated", "StackingChanged", "MonitorsChanged", "WorkAreasChanged"})
             bus.connect(shellService, shellPath, shellInterface, QLatin1String(name), this,
                         SLOT(seen(QDBusMessage)));
     }
@@ -63,6 +64,24 @@ public slots:
 
 QString load(const ShellLoad& l) {
     return QStringLiteral("%1/%2").arg(l.msPerMinute, 0, 'g', 6).arg(l.wakeupsPerMinute, 0, 'g', 6);
+}
+
+// The methods called in a dbus-monitor's output whose time stamps fall within [from, to), in seconds
+// since the epoch.
+QStringList callsBetween(const QByteArray& output, double from, double to) {
+    static const QRegularExpression call(QStringLiteral("^method call time=([0-9.]+) .* member=(\\S+)$"));
+    QStringList called;
+    for (const QByteArray& line : output.split('\n')) {
+        const QRegularExpressionMatch m = call.match(QString::fromLatin1(line));
+        const double at = m.hasMatch() ? m.captured(1).toDouble() : NAN;
+        if (at >= from && at < to)
+            called << m.captured(2);
+    }
+    return called;
+}
+
+double epochSeconds() {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
 ShellLoad parseLoad(const QString& text) {
@@ -156,6 +175,11 @@ public:
         if (!minimizeProgram())
             return fail("the program's settings window could not be minimized");
         m_run.wait(3000);
+        // The shell has drawn the minimizing; the periods start once it is back at rest, and a minute
+        // after that: in the first minute after such work it is still busier than later, which would fall
+        // on the first period alone.
+        waitForQuietShell();
+        m_run.wait(60000);
 
         say("GNOME, %d windows: measuring for %d s", windows(), m_options.seconds);
         // every call on the extension's interface, as the bus sees it
@@ -166,6 +190,8 @@ public:
         monitor.waitForStarted(5000);
         m_run.wait(500);
         const int signalsAtStart = m_signals->count;
+        double extensionRuns = -extensionCosts().first;
+        const double startEpoch = epochSeconds();
         const Clock::time_point start = Clock::now();
         const auto programStart = m_run.cpu();
         const auto shellStart = cpuTime(m_desk.shellPid());
@@ -173,16 +199,11 @@ public:
         const auto programEnd = m_run.cpu();
         const auto shellEnd = cpuTime(m_desk.shellPid());
         const Clock::time_point end = Clock::now();
+        const double endEpoch = epochSeconds();
+        extensionRuns += extensionCosts().first;
         if (!programStart || !programEnd || !shellStart || !shellEnd || !m_run.runs())
             return fail("the program ended while measured, or a CPU could not be read");
-        monitor.terminate();
-        monitor.waitForFinished(5000);
-        QStringList called;
-        for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
-            if (line.startsWith("method call"))
-                called << QString::fromLatin1(line.mid(line.indexOf("member=") + 7));
-        say("GNOME, %d windows: calls of the extension's methods with the program: %d %s", windows(),
-            int(called.size()), qPrintable(called.join(u' ')));
+
         m_figures.signalsWithProgram = m_signals->count - signalsAtStart;
         if (m_figures.signalsWithProgram > 0)
             say("GNOME, %d windows: the extension's signals with the program: %s", windows(),
@@ -193,6 +214,41 @@ public:
                                  timeslicesBetween(*shellStart, *shellEnd) / seconds * 60.0};
         m_run.takeSamples(start, end, m_figures);
 
+        // That period, and more in turns with the program stopped and running again (WS SW WS): the two
+        // halves of each pair side by side, so that the shell's drift and the machine's noise fall on both.
+        const Turn first{m_figures.withProgram.msPerMinute,
+                         mainThreadMs(*shellStart, *shellEnd) / seconds * 60.0, startEpoch, endEpoch};
+        std::vector<Turn> with{first}, stopped;
+        for (const bool running : {false, false, true, true, false}) {
+            const double runsBefore = extensionCosts().first;
+            const std::optional<Turn> turn = idleTurn(running);
+            if (running)
+                extensionRuns += extensionCosts().first - runsBefore;
+            if (!turn)
+                return fail("the program could not be stopped or let go on, or a CPU could not be read");
+            (running ? with : stopped).push_back(*turn);
+        }
+        m_run.pause(false);
+        m_figures.extensionIdleRuns = int(extensionRuns);
+        say("GNOME, %d windows: the extension's callbacks while the program ran idle: %d", windows(),
+            m_figures.extensionIdleRuns);
+        monitor.terminate();
+        monitor.waitForFinished(5000);
+        const QByteArray calls = monitor.readAllStandardOutput();
+        for (const Turn& t : with) {
+            const QStringList called = callsBetween(calls, t.startEpoch, t.endEpoch);
+            say("GNOME, %d windows: calls of the extension's methods in %.0f s with the program running: %d "
+                "%s",
+                windows(), t.endEpoch - t.startEpoch, int(called.size()), qPrintable(called.join(u' ')));
+            m_figures.allWith.push_back(t.allMs);
+            m_figures.mainWith.push_back(t.mainMs);
+            m_figures.callsWith.push_back(double(called.size()));
+        }
+        for (const Turn& t : stopped) {
+            m_figures.allStopped.push_back(t.allMs);
+            m_figures.mainStopped.push_back(t.mainMs);
+        }
+
         say("GNOME, %d windows: %d moves of one window with the program running", windows(), moveCount);
         const std::optional<double> movesWith = moveCost();
         if (!movesWith)
@@ -201,6 +257,8 @@ public:
             "without it: %.2f ms for the program",
             windows(), *movesWith / moveCount, *movesAlone / moveCount,
             (*movesWith - *movesAlone) / moveCount);
+        say("GNOME, %d windows: the extension's callbacks take %.0f us of one move", windows(),
+            m_figures.extensionMoveUs);
         m_run.wait(5000);
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
@@ -244,6 +302,59 @@ private:
 
     int windows() const { return m_figures.windows; }
 
+    // gnome-shell over one period of nothing happening: ms a minute of the whole shell and of its main
+    // thread, and the calls of the extension's methods
+    struct Turn {
+        double allMs = NAN;
+        double mainMs = NAN;
+        double startEpoch = 0, endEpoch = 0; // seconds since the epoch, as dbus-monitor stamps its lines
+    };
+
+    // The main thread's run time (its id is the process's) between two readings.
+    double mainThreadMs(const CpuTime& from, const CpuTime& to) const {
+        const QString main = QString::number(m_desk.shellPid());
+        if (!from.runNs.contains(main) || !to.runNs.contains(main))
+            return NAN;
+        return double(to.runNs.value(main) - from.runNs.value(main)) / 1e6;
+    }
+
+    // One period with the program running or stopped.
+    std::optional<Turn> idleTurn(bool running) {
+        if (!m_run.pause(!running))
+            return std::nullopt;
+        // what the program had queued while stopped, and our own stop, are past
+        m_run.wait(2000);
+        const double startEpoch = epochSeconds();
+        const Clock::time_point start = Clock::now();
+        const auto from = cpuTime(m_desk.shellPid());
+        m_run.wait(m_options.seconds * 1000);
+        const auto to = cpuTime(m_desk.shellPid());
+        const double seconds = secondsBetween(start, Clock::now());
+        const double endEpoch = epochSeconds();
+        if (!from || !to)
+            return std::nullopt;
+        const Turn turn{cpuMsBetween(*from, *to) / seconds * 60.0, mainThreadMs(*from, *to) / seconds * 60.0,
+                        startEpoch, endEpoch};
+        say("GNOME, %d windows: gnome-shell %.1f ms/min, its main thread %.1f, with the program %s",
+            windows(), turn.allMs, turn.mainMs, running ? "running" : "stopped");
+        return turn;
+    }
+
+    // The extension's callbacks so far, how many and their time in microseconds, from its last line in
+    // the shell's log; 0 before its first.
+    std::pair<double, double> extensionCosts() const {
+        static const QRegularExpression line(
+            QStringLiteral("Quillamore: ([0-9]+) callbacks took ([0-9]+) us"));
+        QRegularExpressionMatchIterator all = line.globalMatch(QString::fromUtf8(m_desk.shellLog()));
+        std::pair<double, double> last{0, 0};
+        while (all.hasNext()) {
+            const QRegularExpressionMatch m = all.next();
+            last = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+        }
+        return last;
+    }
+    double extensionUs() const { return extensionCosts().second; }
+
     std::nullopt_t fail(const char* why) {
         say("GNOME, %d windows: %s", windows(), why);
         m_run.keepHome();
@@ -256,6 +367,8 @@ private:
             say("gnome-shell, Xwayland or dbus-daemon is not installed");
             return false;
         }
+        // the extension logs the time its callbacks take, for the cost of a move on its account
+        qputenv("QUILLAMORE_SHELL_COSTS", "1");
         if (!m_desk.start()) {
             say("the GNOME desk did not start: %s", qPrintable(m_desk.error()));
             return false;
@@ -489,6 +602,7 @@ private:
         gnome::WireFrame frame{window->id,          window->frame.x,      window->frame.y,
                                window->frame.width, window->frame.height, {}};
         const int home = frame.x;
+        const double extensionFrom = extensionUs();
         const auto from = cpuTime(m_desk.shellPid());
         bool ok = true;
         for (int i = 0; i < moveCount && ok; ++i) {
@@ -500,6 +614,7 @@ private:
         QDBusConnection::disconnectFromBus(name);
         if (!ok || !from || !to)
             return std::nullopt;
+        m_figures.extensionMoveUs = (extensionUs() - extensionFrom) / moveCount;
         return cpuMsBetween(*from, *to);
     }
 
@@ -538,7 +653,8 @@ private:
 } // namespace
 
 QString GnomeFigures::line() const {
-    return QStringLiteral("gnome-figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18")
+    return QStringLiteral("gnome-figures %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14 %15 %16 %17 %18 %19 "
+                          "%20 %21 %22 %23 %24 %25")
         .arg(windows)
         .arg(programCpuPercent, 0, 'g', 6)
         .arg(load(extensionOn), load(extensionOff), load(withProgram))
@@ -551,12 +667,16 @@ QString GnomeFigures::line() const {
         .arg(gapMax, 0, 'g', 6)
         .arg(backWithoutProgram)
         .arg(awayWindows)
-        .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text());
+        .arg(numbers(replugs), numbers(settledToBack), idle.text(), replugged.text())
+        .arg(numbers(mainWith), numbers(mainStopped), numbers(allWith), numbers(allStopped),
+             numbers(callsWith))
+        .arg(extensionMoveUs, 0, 'g', 6)
+        .arg(extensionIdleRuns);
 }
 
 std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    if (words.size() != 19 || words[0] != QStringLiteral("gnome-figures"))
+    if (words.size() != 26 || words[0] != QStringLiteral("gnome-figures"))
         return std::nullopt;
     GnomeFigures f;
     f.windows = words[1].toInt();
@@ -577,6 +697,13 @@ std::optional<GnomeFigures> GnomeFigures::parse(const QString& text) {
     f.settledToBack = parseNumbers(words[16]);
     f.idle = Memory::parse(words[17]);
     f.replugged = Memory::parse(words[18]);
+    f.mainWith = parseNumbers(words[19]);
+    f.mainStopped = parseNumbers(words[20]);
+    f.allWith = parseNumbers(words[21]);
+    f.allStopped = parseNumbers(words[22]);
+    f.callsWith = parseNumbers(words[23]);
+    f.extensionMoveUs = words[24].toDouble();
+    f.extensionIdleRuns = words[25].toInt();
     return f;
 }
 

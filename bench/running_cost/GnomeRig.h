@@ -31,6 +31,15 @@ struct GnomeFigures : ProgramFigures {
     // the extension's D-Bus signals in the first and in the last of those periods; -1: not counted
     int signalsExtensionOn = -1;
     int signalsWithProgram = -1;
+    // gnome-shell's main thread (the one that draws every frame) and the whole shell, in ms a minute,
+    // over periods in turns with the program running and with it stopped; with the calls of the
+    // extension's methods in each period with the program running
+    std::vector<double> mainWith, mainStopped, allWith, allStopped, callsWith;
+    // the extension's own time in mutter's and the bus's callbacks for one window moved by someone
+    // else, in microseconds, as it logs it under QUILLAMORE_SHELL_COSTS
+    double extensionMoveUs = NAN;
+    // the extension's callbacks over the periods with the program running; -1: not counted
+    int extensionIdleRuns = -1;
     // of the windows on Meta-1 (awayWindows), those in their places 6 s after a replug with the program
     // not running: mutter's own doing
     int backWithoutProgram = -1;

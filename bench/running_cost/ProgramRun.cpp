@@ -64,6 +64,12 @@ bool ProgramRun::runs() {
     return m_program.state() == QProcess::Running;
 }
 
+bool ProgramRun::pause(bool paused) {
+    const qint64 pid = m_program.processId();
+    return m_program.state() == QProcess::Running && pid > 0 &&
+           ::kill(pid_t(pid), paused ? SIGSTOP : SIGCONT) == 0;
+}
+
 QString ProgramRun::logPath() const {
     return m_home.filePath(QStringLiteral("stderr.log"));
 }

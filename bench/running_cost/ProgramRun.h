@@ -45,6 +45,10 @@ public:
     // Keeps the home past the run, for a look at what the program said.
     void keepHome() { m_home.setAutoRemove(false); }
 
+    // Stops the program where it is (SIGSTOP), or lets it go on: it keeps its windows and its place on
+    // the bus meanwhile, and does nothing.
+    bool pause(bool paused);
+
     // Nothing when the program does not run or /proc could not be read.
     std::optional<CpuTime> cpu() const;
     bool readMemory(Memory& into) const;

@@ -224,6 +224,24 @@ QString loadText(const ShellLoad& l) {
         .arg(fixed(l.msPerMinute, 1), fixed(l.wakeupsPerMinute, 0));
 }
 
+// The median of the differences of paired readings, and their range: "median (min..max)".
+QString pairedText(const std::vector<double>& with, const std::vector<double>& without) {
+    std::vector<double> differences;
+    for (size_t i = 0; i < std::min(with.size(), without.size()); ++i)
+        differences.push_back(with[i] - without[i]);
+    if (differences.empty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(differences.begin(), differences.end());
+    return QStringLiteral("%1 (%2..%3)").arg(fixed(median(differences), 1), fixed(*low, 1), fixed(*high, 1));
+}
+
+QString listText(const std::vector<double>& values, int decimals) {
+    QStringList text;
+    for (double v : values)
+        text << fixed(v, decimals);
+    return text.isEmpty() ? QStringLiteral("-") : text.join(u' ');
+}
+
 void report(const GnomeFigures& f, const Options& options) {
     std::printf("GNOME, %d windows\n", f.windows);
     std::printf("  program CPU: %s %% of one core, %s wake-ups a second\n",
@@ -233,6 +251,18 @@ void report(const GnomeFigures& f, const Options& options) {
                 qPrintable(loadText(f.withProgram)));
     std::printf("  the extension's signals: %d in %d s without the program, %d in %d s with it\n",
                 f.signalsExtensionOn, options.seconds, f.signalsWithProgram, options.seconds);
+    std::printf("  gnome-shell's main thread, ms/min, with the program running: %s; stopped: %s\n",
+                qPrintable(listText(f.mainWith, 1)), qPrintable(listText(f.mainStopped, 1)));
+    std::printf("  the whole gnome-shell, ms/min, with the program running: %s; stopped: %s\n",
+                qPrintable(listText(f.allWith, 1)), qPrintable(listText(f.allStopped, 1)));
+    std::printf("  running less stopped, pair by pair, ms/min: main thread %s, whole shell %s\n",
+                qPrintable(pairedText(f.mainWith, f.mainStopped)),
+                qPrintable(pairedText(f.allWith, f.allStopped)));
+    std::printf("  calls of the extension's methods in each %d-s period with the program running: %s; the "
+                "extension's callbacks in all of them: %d\n",
+                options.seconds, qPrintable(listText(f.callsWith, 0)), f.extensionIdleRuns);
+    std::printf("  one window moved by someone else: the extension's callbacks %s us\n",
+                qPrintable(fixed(f.extensionMoveUs, 0)));
     reportSamples(f, options);
     std::printf(
         "  replug without the program: %d of the %d windows of the returning monitor back after 6 s\n",
@@ -250,6 +280,13 @@ void table(const std::vector<GnomeFigures>& all) {
     QStringList off{QStringLiteral("gnome-shell without the extension, ms/min (wakeups/min)")};
     QStringList signalRow{QStringLiteral("the extension's signals while idle (without / with the program)")};
     QStringList with{QStringLiteral("gnome-shell with the program running, ms/min (wakeups/min)")};
+    QStringList mainPaired{
+        QStringLiteral("gnome-shell's main thread, program running less stopped, ms/min: median (range)")};
+    QStringList allPaired{
+        QStringLiteral("gnome-shell, program running less stopped, ms/min: median (range)")};
+    QStringList callRow{QStringLiteral("calls of the extension's methods per idle period with the program")};
+    QStringList idleRuns{QStringLiteral("the extension's callbacks in those periods")};
+    QStringList moveRow{QStringLiteral("one move by someone else: the extension's callbacks, us")};
     QStringList samples{QStringLiteral("samples/min (gaps min/median/max, s)")};
     QStringList alone{
         QStringLiteral("windows of the returning monitor back 6 s after a replug without the program")};
@@ -268,6 +305,11 @@ void table(const std::vector<GnomeFigures>& all) {
         off << shellText(f.extensionOff);
         signalRow << QStringLiteral("%1 / %2").arg(f.signalsExtensionOn).arg(f.signalsWithProgram);
         with << shellText(f.withProgram);
+        mainPaired << pairedText(f.mainWith, f.mainStopped);
+        allPaired << pairedText(f.allWith, f.allStopped);
+        callRow << listText(f.callsWith, 0);
+        idleRuns << QString::number(f.extensionIdleRuns);
+        moveRow << fixed(f.extensionMoveUs, 0);
         samples << QStringLiteral("%1 (%2/%3/%4)")
                        .arg(fixed(f.samplesPerMinute, 1), fixed(f.gapMin, 2), fixed(f.gapMedian, 2),
                             fixed(f.gapMax, 2));
@@ -279,7 +321,8 @@ void table(const std::vector<GnomeFigures>& all) {
     }
     std::printf("\n");
     for (const QStringList& row :
-         {header, rule, cpu, on, off, signalRow, with, samples, alone, replug, settled, idle, replugged})
+         {header, rule, cpu, on, off, signalRow, with, mainPaired, allPaired, callRow, idleRuns, moveRow,
+          samples, alone, replug, settled, idle, replugged})
         std::printf("| %s |\n", qPrintable(row.join(QStringLiteral(" | "))));
     std::fflush(stdout);
 }

@@ -12,6 +12,11 @@ const INTERFACE_VERSION = 2;
 
 const DISPLAY_CONFIG = 'org.gnome.Mutter.DisplayConfig';
 
+// Set in the shell's environment, the time the extension spends in mutter's and the bus's callbacks
+// goes to the shell's log, once the shell is idle again: what a window's move costs the shell on our
+// account. Unset, nothing is timed.
+const COSTS_VARIABLE = 'QUILLAMORE_SHELL_COSTS';
+
 const Result = {APPLIED: 0, GONE: 1, REFUSED: 2, INVALID: 3};
 
 // The state keys ApplyFrames takes, with their D-Bus types.
@@ -83,10 +88,13 @@ var QuillamoreService = class QuillamoreService {
         this._dirty = new Set();   // listed windows changed since their last WindowUpdated
         this._flushId = 0;         // the idle source that sends them
         this._stacking = '';       // the listed windows' order last sent
+        this._costs = null;        // {us, runs, logId} while timed
     }
 
     start() {
         const Gio = this._gio;
+        if (this._glib.getenv(COSTS_VARIABLE))
+            this._costs = {us: 0, runs: 0, logId: 0};
         this._cancellable = new Gio.Cancellable();
         this._object = Gio.DBusExportedObject.wrapJSObject(this._interfaceXml, this);
         this._object.export(Gio.DBus.session, OBJECT_PATH);
@@ -130,6 +138,9 @@ var QuillamoreService = class QuillamoreService {
         }
         this._dirty.clear();
         this._stacking = '';
+        if (this._costs?.logId)
+            this._glib.source_remove(this._costs.logId);
+        this._costs = null;
         this._listed.clear();
         this._unshown.clear();
         this._awaiting.clear();
@@ -359,23 +370,48 @@ var QuillamoreService = class QuillamoreService {
     // --- signals ---
 
     _connect(emitter, signal, callback) {
-        this._handlers.push([emitter, emitter.connect(signal, callback)]);
+        this._handlers.push([emitter, emitter.connect(signal, this._timed(callback))]);
+    }
+
+    // The callback itself unless timed.
+    _timed(callback) {
+        const costs = this._costs;
+        if (!costs)
+            return callback;
+        const GLib = this._glib;
+        return (...args) => {
+            const from = GLib.get_monotonic_time();
+            try {
+                return callback(...args);
+            } finally {
+                costs.us += GLib.get_monotonic_time() - from;
+                costs.runs++;
+                if (!costs.logId) {
+                    costs.logId = GLib.idle_add(GLib.PRIORITY_LOW, () => {
+                        costs.logId = 0;
+                        log(`Quillamore: ${costs.runs} callbacks took ${costs.us} us`);
+                        return GLib.SOURCE_REMOVE;
+                    });
+                }
+            }
+        };
     }
 
     _track(window, opening) {
         if (this._windows.has(window))
             return;
-        const ids = WINDOW_CHANGES.map(signal => window.connect(signal, () => this._changed(window)));
+        const changed = this._timed(() => this._changed(window));
+        const ids = WINDOW_CHANGES.map(signal => window.connect(signal, changed));
         for (const signal of LISTING_CHANGES)
-            ids.push(window.connect(signal, () => this._relist(window)));
-        ids.push(window.connect('unmanaged', () => this._untrack(window)));
+            ids.push(window.connect(signal, this._timed(() => this._relist(window))));
+        ids.push(window.connect('unmanaged', this._timed(() => this._untrack(window))));
         // A new window is listed from its first showing on: a Wayland client's has its frame and monitor
         // from mutter's placement only then (after the client's first frame), and an X11 window moved
         // before it is moved back by mutter once its frame, drawn by a client of its own, comes in. One
         // that opens minimized is placed as it is.
         if (opening && !window.minimized)
             this._unshown.add(window);
-        ids.push(window.connect('shown', () => this._firstShown(window)));
+        ids.push(window.connect('shown', this._timed(() => this._firstShown(window))));
         this._windows.set(window, ids);
         if (this._isListed(window)) {
             this._listed.add(window.get_id());
@@ -458,7 +494,8 @@ var QuillamoreService = class QuillamoreService {
             return;
         this._dirty.add(window);
         if (!this._flushId)
-            this._flushId = this._glib.idle_add(this._glib.PRIORITY_DEFAULT_IDLE, () => this._flush());
+            this._flushId = this._glib.idle_add(this._glib.PRIORITY_DEFAULT_IDLE,
+                this._timed(() => this._flush()));
     }
 
     _emit(name, id) {
@@ -475,7 +512,7 @@ var QuillamoreService = class QuillamoreService {
         const asked = ++this._connectorsAsked;
         Gio.DBus.session.call(DISPLAY_CONFIG, '/org/gnome/Mutter/DisplayConfig',
             DISPLAY_CONFIG, 'GetCurrentState', null, null, Gio.DBusCallFlags.NONE, -1,
-            this._cancellable, (connection, answer) => {
+            this._cancellable, this._timed((connection, answer) => {
                 let state = null;
                 try {
                     state = connection.call_finish(answer);
@@ -493,7 +530,7 @@ var QuillamoreService = class QuillamoreService {
                 }
                 if (announce)
                     this._emit('MonitorsChanged');
-            });
+            }));
     }
 
     _connectorsOf(state) {

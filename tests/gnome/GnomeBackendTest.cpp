@@ -7,7 +7,10 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +18,49 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace quillamore {
 namespace {
 
 using gnome::GnomeDesk;
 
+// Every call on the extension's interface from one connection, as the bus sees it, from start() on.
+class CallWatch {
+public:
+    bool start(const QDBusConnection& from) {
+        m_monitor.start(QStringLiteral("dbus-monitor"),
+                        {QStringLiteral("--address"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                         QStringLiteral("type='method_call',interface='org.quillamore.Shell1',sender='%1'")
+                             .arg(from.baseService())});
+        if (!m_monitor.waitForStarted(5000))
+            return false;
+        // dbus-monitor has its match rule in place once it is on the bus
+        GnomeDesk::waitUntil([] { return false; }, 500);
+        return true;
+    }
+
+    // The methods called, in order.
+    QStringList stop() {
+        m_monitor.terminate();
+        m_monitor.waitForFinished(5000);
+        QStringList called;
+        for (const QByteArray& line : m_monitor.readAllStandardOutput().split('\n'))
+            if (line.startsWith("method call"))
+                called << QString::fromLatin1(line.mid(line.indexOf("member=") + 7));
+        return called;
+    }
+
+private:
+    QProcess m_monitor;
+};
+
 class GnomeBackend : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!GnomeDesk::available())
             GTEST_SKIP() << "gnome-shell, Xwayland or dbus-daemon is not installed";
-        ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+        ASSERT_TRUE(desk.start(options)) << desk.error().toStdString();
         platform.emplace(notifications, gnome::ShellBus(desk.bus()));
     }
 
@@ -63,6 +97,25 @@ protected:
         return desk.bus().call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
     }
 
+    // A window moved by someone else (a connection of its own, as a user's drag would come), in stage
+    // coordinates: the primary's corner is the stage's.
+    bool moveElsewhere(const Element& window, const Rect& to) {
+        const QString name = QStringLiteral("mover");
+        gnome::WireFrame frame;
+        frame.id = quint64(window.key);
+        frame.x = int(to.x);
+        frame.y = int(to.y);
+        frame.width = int(to.width);
+        frame.height = int(to.height);
+        const bool moved = gnome::ShellBus(QDBusConnection::connectToBus(
+                                               qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), name))
+                               .applyFrames({frame}, 5000)
+                               .ok();
+        QDBusConnection::disconnectFromBus(name);
+        return moved;
+    }
+
+    GnomeDesk::Options options;
     GnomeDesk desk;
     Notifications notifications;
     std::optional<GnomePlatform> platform;
@@ -251,29 +304,14 @@ TEST_F(GnomeBackend, TheWindowsAreKeptFromTheSignalsWithoutAsking) {
     ASSERT_TRUE(frameOf(window).has_value());
     ASSERT_TRUE(ax.windowsGeneration().has_value()) << "the extension keeps no list current";
 
-    // every call on the interface from the backend's connection, as the bus sees it
-    QProcess monitor;
-    monitor.start(QStringLiteral("dbus-monitor"),
-                  {QStringLiteral("--address"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-                   QStringLiteral("type='method_call',interface='org.quillamore.Shell1',sender='%1'")
-                       .arg(desk.bus().baseService())});
-    ASSERT_TRUE(monitor.waitForStarted(5000));
-    GnomeDesk::waitUntil([] { return false; }, 500);
+    CallWatch calls;
+    ASSERT_TRUE(calls.start(desk.bus()));
 
     int announced = 0;
     QObject::connect(&notifications, &Notifications::windowsMayHaveChanged, [&] { ++announced; });
     const quint64 before = *ax.windowsGeneration();
-    QDBusConnection mover = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
-                                                          QStringLiteral("mover"));
-    // stage coordinates: the primary's corner is the stage's
-    gnome::WireFrame frame;
-    frame.id = quint64(window.key);
-    frame.x = 1440 + 200;
-    frame.y = 300;
-    frame.width = 500;
-    frame.height = 400;
-    ASSERT_TRUE(gnome::ShellBus(mover).applyFrames({frame}, 5000).ok());
     const Rect target{1440 + 200, 300, 500, 400};
+    ASSERT_TRUE(moveElsewhere(window, target));
     EXPECT_TRUE(GnomeDesk::waitUntil([&] { return near(frameOf(window), target, 13); }, 5000))
         << "it stands at " << frameOf(window).value_or(Rect{}).x << "," << frameOf(window).value_or(Rect{}).y;
     EXPECT_GT(*ax.windowsGeneration(), before);
@@ -281,16 +319,102 @@ TEST_F(GnomeBackend, TheWindowsAreKeptFromTheSignalsWithoutAsking) {
     EXPECT_TRUE(ax.copyAttribute(ax.applicationElement(pid), ax::windows).ok());
     EXPECT_TRUE(platform->workspace().runningApplications().has_value());
 
-    monitor.terminate();
-    monitor.waitForFinished(5000);
-    QDBusConnection::disconnectFromBus(QStringLiteral("mover"));
     // the monitors are read when a screen signal comes (the extension's first MonitorsChanged may come
     // this late), never for the windows
-    QList<QByteArray> windowCalls;
-    for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
-        if (line.startsWith("method call") && !line.endsWith("member=GetMonitors"))
-            windowCalls << line;
-    EXPECT_TRUE(windowCalls.isEmpty()) << windowCalls.join('\n').toStdString();
+    QStringList windowCalls = calls.stop();
+    windowCalls.removeAll(QStringLiteral("GetMonitors"));
+    EXPECT_TRUE(windowCalls.isEmpty()) << windowCalls.join(u' ').toStdString();
+}
+
+// The screens read once stand until the shell tells of a change, as the windows do: a sample's scan and
+// the check after it ask nothing while nothing changes.
+TEST_F(GnomeBackend, TheScreensStandWhileNothingChanges) {
+    Screens& screens = platform->screens();
+    // the extension's first MonitorsChanged may come after the desk is up, and is read once
+    GnomeDesk::waitUntil([] { return false; }, 1500);
+    const auto first = screens.screens();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->size(), 2);
+    CallWatch calls;
+    ASSERT_TRUE(calls.start(desk.bus()));
+    for (int read = 0; read < 3; ++read) {
+        const auto again = screens.screens();
+        ASSERT_TRUE(again.has_value());
+        ASSERT_EQ(again->size(), 2);
+        for (qsizetype i = 0; i < again->size(); ++i) {
+            EXPECT_EQ(again->at(i).frame, first->at(i).frame);
+            EXPECT_EQ(again->at(i).visibleFrame, first->at(i).visibleFrame);
+            EXPECT_TRUE(screens.displayUuid(again->at(i).screenNumber.value<quint32>()).has_value());
+        }
+        GnomeDesk::waitUntil([] { return false; }, 200);
+    }
+    const QStringList called = calls.stop();
+    EXPECT_TRUE(called.isEmpty()) << called.join(u' ').toStdString();
+}
+
+// An extension of interface version 1, as an older release of the program installed it: its signals name
+// the window that changed and nothing more. The backend keeps no list of its own then (no windows
+// generation, so every sample scans), and each read after a change asks the extension again.
+class GnomeBackendOlderExtension : public GnomeBackend {
+protected:
+    void SetUp() override {
+        if (!GnomeDesk::available())
+            GTEST_SKIP() << "gnome-shell, Xwayland or dbus-daemon is not installed";
+        const QString built = GnomeDesk::extensionForm(GnomeDesk::builtForms(), GnomeDesk::shellVersion());
+        ASSERT_FALSE(built.isEmpty());
+        ASSERT_TRUE(folder.isValid());
+        for (const QString& name : QDir(built).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(built + u'/' + name, folder.filePath(name)));
+        QFile service(folder.filePath(QStringLiteral("service.js")));
+        ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+        QByteArray text = service.readAll();
+        service.close();
+        // the version, and the two signals that carry what changed, taken out
+        const std::pair<QByteArray, QByteArray> changes[] = {
+            {"const INTERFACE_VERSION = 2;", "const INTERFACE_VERSION = 1;"},
+            {"this._object?.emit_signal('WindowUpdated', parameters);", "void parameters;"},
+            {"this._object?.emit_signal('StackingChanged', new this._glib.Variant('(at)', [ids]));",
+             "void ids;"},
+        };
+        for (const auto& [from, to] : changes) {
+            ASSERT_EQ(text.count(from), 1) << from.toStdString();
+            text.replace(from, to);
+        }
+        ASSERT_TRUE(service.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(service.write(text), text.size());
+        service.close();
+        options.extensionFolder = folder.path();
+        GnomeBackend::SetUp();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(GnomeBackendOlderExtension, EveryReadAfterAChangeAsksAgain) {
+    Accessibility& ax = platform->accessibility();
+    ASSERT_EQ(ax.isProcessTrusted(), Trust::trusted);
+    EXPECT_FALSE(ax.windowsGeneration().has_value()) << "a list is kept without the signals that keep it";
+    const qint32 pid =
+        openWindow({QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+    ASSERT_NE(pid, 0);
+    const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
+    ASSERT_TRUE(windows.ok());
+    ASSERT_EQ(std::get<QList<Element>>(windows.value).size(), 1);
+    const Element window = std::get<QList<Element>>(windows.value).front();
+    ASSERT_TRUE(frameOf(window).has_value());
+
+    CallWatch calls;
+    ASSERT_TRUE(calls.start(desk.bus()));
+    int announced = 0;
+    QObject::connect(&notifications, &Notifications::windowsMayHaveChanged, [&] { ++announced; });
+    const Rect target{1440 + 200, 300, 500, 400};
+    ASSERT_TRUE(moveElsewhere(window, target));
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] { return near(frameOf(window), target, 13); }, 5000))
+        << "it stands at " << frameOf(window).value_or(Rect{}).x << "," << frameOf(window).value_or(Rect{}).y;
+    // a read asks afresh, so it may see the move before the signal that tells of it comes
+    EXPECT_TRUE(GnomeDesk::waitUntil([&] { return announced > 0; }, 5000));
+    EXPECT_FALSE(ax.windowsGeneration().has_value());
+    EXPECT_TRUE(calls.stop().contains(QStringLiteral("GetWindows")));
 }
 
 TEST_F(GnomeBackend, AnUnpluggedMonitorIsReported) {

@@ -154,6 +154,7 @@ void GnomeEventWatcher::displayConfigPropertiesChanged(const QString& interface,
 }
 
 void GnomeEventWatcher::screensMayHaveChanged() {
+    m_screens.screensMayHaveChanged();
     m_changes.eventCame();
 }
 

@@ -33,6 +33,13 @@ std::optional<QList<gnome::MonitorIdentity>> GnomeScreens::identities(bool fresh
 }
 
 std::optional<QList<Screen>> GnomeScreens::screens() {
+    // read before asking, so a change heard during the read makes the next one ask again
+    const quint64 generation = m_screensGeneration;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_screens && m_screensReadAt == generation)
+            return m_screens;
+    }
     const Answer answer = m_bus.callShell(QStringLiteral("GetMonitors"), m_timeoutMs);
     std::optional<QList<gnome::ShellMonitor>> monitors;
     QVariant currentState;
@@ -65,6 +72,8 @@ std::optional<QList<Screen>> GnomeScreens::screens() {
     std::lock_guard lock(m_mutex);
     m_uuids = list->uuids;
     m_formerIds = list->formerIds;
+    m_screens = list->screens;
+    m_screensReadAt = generation;
     return list->screens;
 }
 
