@@ -89,6 +89,26 @@ protected:
         return quillamore::frameOf(platform->accessibility(), window);
     }
 
+    struct Opened {
+        qint32 pid = 0;
+        Element window;
+    };
+    // An xterm through Xwayland, listed with its one window and that window's frame; nothing otherwise.
+    std::optional<Opened> openXterm() {
+        const qint32 pid = openWindow(
+            {QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+        if (pid == 0)
+            return std::nullopt;
+        Accessibility& ax = platform->accessibility();
+        const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
+        if (!windows.ok() || std::get<QList<Element>>(windows.value).size() != 1)
+            return std::nullopt;
+        const Element window = std::get<QList<Element>>(windows.value).front();
+        if (!frameOf(window))
+            return std::nullopt;
+        return Opened{pid, window};
+    }
+
     bool extensions(const char* method) {
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
@@ -294,14 +314,10 @@ TEST_F(GnomeBackend, TheFocusedWindowsOwnerIsFrontmost) {
 TEST_F(GnomeBackend, TheWindowsAreKeptFromTheSignalsWithoutAsking) {
     Accessibility& ax = platform->accessibility();
     ASSERT_EQ(ax.isProcessTrusted(), Trust::trusted);
-    const qint32 pid =
-        openWindow({QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
-    ASSERT_NE(pid, 0);
-    const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
-    ASSERT_TRUE(windows.ok());
-    ASSERT_EQ(std::get<QList<Element>>(windows.value).size(), 1);
-    const Element window = std::get<QList<Element>>(windows.value).front();
-    ASSERT_TRUE(frameOf(window).has_value());
+    const std::optional<Opened> xterm = openXterm();
+    ASSERT_TRUE(xterm.has_value()) << "no xterm listed with one window and its frame";
+    const qint32 pid = xterm->pid;
+    const Element window = xterm->window;
     ASSERT_TRUE(ax.windowsGeneration().has_value()) << "the extension keeps no list current";
 
     CallWatch calls;
@@ -394,14 +410,9 @@ TEST_F(GnomeBackendOlderExtension, EveryReadAfterAChangeAsksAgain) {
     Accessibility& ax = platform->accessibility();
     ASSERT_EQ(ax.isProcessTrusted(), Trust::trusted);
     EXPECT_FALSE(ax.windowsGeneration().has_value()) << "a list is kept without the signals that keep it";
-    const qint32 pid =
-        openWindow({QStringLiteral("xterm"), QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
-    ASSERT_NE(pid, 0);
-    const ax::Reply windows = ax.copyAttribute(ax.applicationElement(pid), ax::windows);
-    ASSERT_TRUE(windows.ok());
-    ASSERT_EQ(std::get<QList<Element>>(windows.value).size(), 1);
-    const Element window = std::get<QList<Element>>(windows.value).front();
-    ASSERT_TRUE(frameOf(window).has_value());
+    const std::optional<Opened> xterm = openXterm();
+    ASSERT_TRUE(xterm.has_value()) << "no xterm listed with one window and its frame";
+    const Element window = xterm->window;
 
     CallWatch calls;
     ASSERT_TRUE(calls.start(desk.bus()));
