@@ -83,13 +83,7 @@ public:
 
     ~KwinRun() {
         m_run.stop();
-        for (auto& client : m_clients) {
-            client->closeWriteChannel();
-            client->terminate();
-            if (!client->waitForFinished(5000))
-                client->kill();
-        }
-        m_clients.clear();
+        endClients(m_clients);
         m_calls.reset();
         m_desk.stop();
     }
@@ -300,31 +294,9 @@ private:
     // One Wayland window (gtk3-demo) and the rest X11 windows through Xwayland (desk_client, three
     // applications), half of them on each output, cascaded.
     bool openWindows() {
-        static const WindowKind kinds[] = {notesKind, terminalKind, editorKind};
-        const int x11Windows = windows() - 1;
-        const int perKind = x11Windows / int(std::size(kinds));
-        for (int k = 0; k < int(std::size(kinds)); ++k) {
-            const int mine = perKind + (k < x11Windows % int(std::size(kinds)) ? 1 : 0);
-            if (mine == 0)
-                continue;
-            QStringList arguments{QStringLiteral("--class"), QString::fromLatin1(kinds[k].wmClass)};
-            for (int i = 0; i < mine; ++i)
-                arguments << QStringLiteral("--title") << QString::fromLatin1(kinds[k].titles[i % 3])
-                          << QStringLiteral("--geometry") << QStringLiteral("300x200+100+100")
-                          << QStringLiteral("--open") << QStringLiteral("1");
-            auto client = std::make_unique<QProcess>();
-            client->setStandardErrorFile(m_desk.tempDir() + QStringLiteral("/clients.log"),
-                                         QIODevice::Append);
-            client->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-            client->start(QStringLiteral(QUILLAMORE_DESK_CLIENT), arguments);
-            if (!client->waitForStarted(5000) ||
-                !m_run.waitUntil([&] { return client->canReadLine(); }, 20000) ||
-                !client->readLine().startsWith("ready")) {
-                say("a client with %d windows did not start", mine);
-                return false;
-            }
-            m_clients.push_back(std::move(client));
-        }
+        if (!startXwaylandClients(m_run, windows() - 1, QStringLiteral("300x200+100+100"),
+                                  m_desk.tempDir() + QStringLiteral("/clients.log"), m_clients))
+            return false;
         if (m_desk.spawn({QStringLiteral("GDK_BACKEND=wayland"), QStringLiteral("gtk3-demo")},
                          QStringLiteral("gtk3-demo")) <= 0) {
             say("gtk3-demo did not start");

@@ -1,6 +1,10 @@
 #include "WindowMoves.h"
 
 #include "placement/ApplyLayout.h"
+#include "Readings.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +65,44 @@ bool moveUntilThere(ProgramRun& run, WindowAccess& mover, const Frames& frames,
             return moves.isEmpty();
         },
         20000);
+}
+
+bool startXwaylandClients(ProgramRun& run, int count, const QString& geometry, const QString& log,
+                          std::vector<std::unique_ptr<QProcess>>& clients) {
+    static const WindowKind kinds[] = {notesKind, terminalKind, editorKind};
+    const int perKind = count / int(std::size(kinds));
+    for (int k = 0; k < int(std::size(kinds)); ++k) {
+        const int mine = perKind + (k < count % int(std::size(kinds)) ? 1 : 0);
+        if (mine == 0)
+            continue;
+        QStringList arguments{QStringLiteral("--class"), QString::fromLatin1(kinds[k].wmClass)};
+        for (int i = 0; i < mine; ++i)
+            arguments << QStringLiteral("--title") << QString::fromLatin1(kinds[k].titles[i % 3])
+                      << QStringLiteral("--geometry") << geometry << QStringLiteral("--open")
+                      << QStringLiteral("1");
+        // desk_client stays while its input is open
+        auto client = std::make_unique<QProcess>();
+        client->setStandardErrorFile(log, QIODevice::Append);
+        client->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        client->start(QStringLiteral(QUILLAMORE_DESK_CLIENT), arguments);
+        if (!client->waitForStarted(5000) || !run.waitUntil([&] { return client->canReadLine(); }, 20000) ||
+            !client->readLine().startsWith("ready")) {
+            say("a client with %d windows did not start", mine);
+            return false;
+        }
+        clients.push_back(std::move(client));
+    }
+    return true;
+}
+
+void endClients(std::vector<std::unique_ptr<QProcess>>& clients) {
+    for (auto& client : clients) {
+        client->closeWriteChannel();
+        client->terminate();
+        if (!client->waitForFinished(5000))
+            client->kill();
+    }
+    clients.clear();
 }
 
 } // namespace quillamore

@@ -9,9 +9,12 @@
 #include "model/Rect.h"
 
 #include <QHash>
+#include <QProcess>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace quillamore {
 
@@ -26,6 +29,15 @@ inline constexpr WindowKind notesKind{"notes,Notes", {"Shopping", "Ideas", "Meet
 inline constexpr WindowKind terminalKind{"term,Terminal", {"~", "build", "logs"}};
 inline constexpr WindowKind browserKind{"browser,Browser", {"News", "Mail", "Search results"}};
 inline constexpr WindowKind editorKind{"editor,Editor", {"main.cpp", "README.md", "notes.txt"}};
+
+// The X11 windows of a Wayland desk: desk_client processes of the notes, terminal and editor kinds with
+// `count` windows in all, each of `geometry` ("WxH+X+Y"), through Xwayland, their stderr appended to
+// `log`; false when one did not start (said).
+bool startXwaylandClients(ProgramRun& run, int count, const QString& geometry, const QString& log,
+                          std::vector<std::unique_ptr<QProcess>>& clients);
+
+// Ends the clients, each asked first and killed when it stays.
+void endClients(std::vector<std::unique_ptr<QProcess>>& clients);
 
 // Our windows as a scan sees them now, by id; the scan itself too when asked for.
 using Frames = std::function<QHash<QUuid, Rect>(WindowAccess::Scan* scanOut)>;
