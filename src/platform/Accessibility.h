@@ -103,6 +103,25 @@ struct FrameRequest {
     std::optional<WindowState> state;
 };
 
+// The frame moved to the position or resized to the size a setAttribute call gives; nothing when the value
+// is not of the attribute's type.
+inline std::optional<Rect> frameWithAttribute(Rect frame, const QString& attribute, const ax::Value& value) {
+    if (attribute == ax::position) {
+        const auto* point = std::get_if<ax::Point>(&value.data);
+        if (!point)
+            return std::nullopt;
+        frame.x = point->x;
+        frame.y = point->y;
+    } else {
+        const auto* size = std::get_if<ax::Size>(&value.data);
+        if (!size)
+            return std::nullopt;
+        frame.width = size->width;
+        frame.height = size->height;
+    }
+    return frame;
+}
+
 // Whether the program may read and move windows. `unknown` is a check that failed or timed out (a busy
 // server): it says nothing about access, so the last answer stands.
 enum class Trust : quint8 { trusted, untrusted, unknown };

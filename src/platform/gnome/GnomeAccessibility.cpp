@@ -446,22 +446,12 @@ ax::Error GnomeAccessibility::setAttribute(const Element& element, const QString
     const ShellWindow* w = find(s->windows, element.key);
     if (!w || element.lifetime != windowLifetime)
         return ax::Error::invalidElement;
-    Rect frame{double(w->frame.x - s->primary->x), double(w->frame.y - s->primary->y), double(w->frame.width),
-               double(w->frame.height)};
-    if (attribute == ax::position) {
-        const auto* point = std::get_if<ax::Point>(&value.data);
-        if (!point)
-            return ax::Error::illegalArgument;
-        frame.x = point->x;
-        frame.y = point->y;
-    } else {
-        const auto* size = std::get_if<ax::Size>(&value.data);
-        if (!size)
-            return ax::Error::illegalArgument;
-        frame.width = size->width;
-        frame.height = size->height;
-    }
-    return apply({FrameRequest{element, frame, std::nullopt}}, {std::nullopt}).constFirst();
+    const Rect frame{double(w->frame.x - s->primary->x), double(w->frame.y - s->primary->y),
+                     double(w->frame.width), double(w->frame.height)};
+    const std::optional<Rect> moved = frameWithAttribute(frame, attribute, value);
+    if (!moved)
+        return ax::Error::illegalArgument;
+    return apply({FrameRequest{element, *moved, std::nullopt}}, {std::nullopt}).constFirst();
 }
 
 ax::Error GnomeAccessibility::setWindowState(const Element& window, const WindowState& state) {

@@ -172,21 +172,10 @@ ax::Error KwinAccessibility::setAttribute(const Element& element, const QString&
         return found.error;
     if (!found.frame)
         return ax::Error::cannotComplete;
-    Rect frame = *found.frame;
-    if (attribute == ax::position) {
-        const auto* point = std::get_if<ax::Point>(&value.data);
-        if (!point)
-            return ax::Error::illegalArgument;
-        frame.x = point->x;
-        frame.y = point->y;
-    } else {
-        const auto* size = std::get_if<ax::Size>(&value.data);
-        if (!size)
-            return ax::Error::illegalArgument;
-        frame.width = size->width;
-        frame.height = size->height;
-    }
-    return apply({FrameRequest{element, frame, std::nullopt}}).constFirst();
+    const std::optional<Rect> moved = frameWithAttribute(*found.frame, attribute, value);
+    if (!moved)
+        return ax::Error::illegalArgument;
+    return apply({FrameRequest{element, *moved, std::nullopt}}).constFirst();
 }
 
 ax::Error KwinAccessibility::setWindowState(const Element& window, const WindowState& state) {
