@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -255,19 +254,15 @@ public:
         if (!m_run.readMemory(m_figures.idle))
             return fail("the program's memory could not be read");
 
-        for (int round = 1; round <= m_options.replugs; ++round) {
-            const std::optional<Replug> result = replug();
-            if (!result)
-                return std::nullopt;
-            if (!m_run.runs())
-                return fail("the program ended during a replug");
-            if (result->back >= 0)
-                say("GNOME, %d windows: replug %d: back after %.2f s, %.2f s after the displays settled",
-                    windows(), round, result->back, result->settledToBack);
-            else
-                say("GNOME, %d windows: replug %d: not back after %d s", windows(), round, notBackMs / 1000);
-            m_figures.replugs.push_back(result->back);
-            m_figures.settledToBack.push_back(result->settledToBack);
+        switch (runReplugs(
+            m_run, m_options.replugs, QStringLiteral("GNOME, %1 windows").arg(windows()),
+            [this] { return replug(); }, m_figures)) {
+        case ReplugsEnd::deskFailed:
+            return std::nullopt;
+        case ReplugsEnd::programEnded:
+            return fail("the program ended during a replug");
+        case ReplugsEnd::done:
+            break;
         }
         if (m_options.replugs > 0 && !m_run.readMemory(m_figures.replugged))
             return fail("the program's memory could not be read");
@@ -277,7 +272,6 @@ public:
     }
 
 private:
-    static constexpr int notBackMs = 15000;
     static constexpr int aloneMs = 6000;
     // The desk's monitors in the program's coordinates: Meta-0 left and primary below the top bar,
     // Meta-1 right of it.

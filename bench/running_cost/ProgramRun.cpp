@@ -159,4 +159,23 @@ QByteArrayList ProgramRun::said() {
     return m_log->others();
 }
 
+ReplugsEnd runReplugs(ProgramRun& run, int rounds, const QString& who,
+                      const std::function<std::optional<Replug>()>& replug, ProgramFigures& figures) {
+    for (int round = 1; round <= rounds; ++round) {
+        const std::optional<Replug> result = replug();
+        if (!result)
+            return ReplugsEnd::deskFailed;
+        if (!run.runs())
+            return ReplugsEnd::programEnded;
+        if (result->back >= 0)
+            say("%s: replug %d: back after %.2f s, %.2f s after the displays settled", qPrintable(who), round,
+                result->back, result->settledToBack);
+        else
+            say("%s: replug %d: not back after %d s", qPrintable(who), round, notBackMs / 1000);
+        figures.replugs.push_back(result->back);
+        figures.settledToBack.push_back(result->settledToBack);
+    }
+    return ReplugsEnd::done;
+}
+
 } // namespace quillamore

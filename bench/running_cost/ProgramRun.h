@@ -25,6 +25,20 @@ struct Replug {
     double settledToBack = NAN; // seconds from the last "displays settled" line before that
 };
 
+// How long a replug waits for every window before it counts them as not back.
+inline constexpr int notBackMs = 15000;
+
+class ProgramRun;
+
+// How a run of replug rounds ended.
+enum class ReplugsEnd { done, deskFailed, programEnded };
+
+// The replug rounds: each one's times into `figures`, each said under `who` ("KWin, 8 windows"). A round
+// whose desk failed (nothing from `replug`, which said why) or after which the program had ended stops
+// them.
+ReplugsEnd runReplugs(ProgramRun& run, int rounds, const QString& who,
+                      const std::function<std::optional<Replug>()>& replug, ProgramFigures& figures);
+
 class ProgramRun {
 public:
     ProgramRun() = default;
